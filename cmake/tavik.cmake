@@ -1,0 +1,43 @@
+# Shared build helpers: warning flags for our targets and one ctest entry per test file.
+
+set(TAVIK_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures/real")
+
+function(tavik_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local)
+  if(TAVIK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# tavik_core_library(name SOURCES ... LIBS ...): a core library (QtCore at most).
+function(tavik_core_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Core ${A_LIBS})
+  tavik_warnings(${name})
+endfunction()
+
+# tavik_test(name SOURCES ... LIBS ...): a GoogleTest executable, one ctest entry.
+# Tests find the shared fixtures through TAVIK_FIXTURES_DIR and scratch space through
+# TAVIK_BINARY_DIR; both are compiled in so the test runs from any directory.
+function(tavik_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main tavik_testsupport)
+  tavik_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+endfunction()
+
+# tavik_qtest(name SOURCES ... LIBS ...): a Qt Test executable for widgets.
+function(tavik_qtest name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test tavik_testsupport)
+  tavik_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+endfunction()

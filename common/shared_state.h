@@ -1,0 +1,32 @@
+// The process-wide settings and busy flags that several subsystems read and
+// write. One instance is made by main and passed by reference; nothing reaches
+// for it through a global.
+#pragma once
+
+#include <QString>
+
+namespace tavik {
+
+// Query type codes.
+inline constexpr int kAllWords = 1;
+inline constexpr int kAnyWords = 2;
+inline constexpr int kIntelligentPhrase = 3;
+inline constexpr int kExactPhrase = 4;
+
+struct SharedState {
+  QString SetupDir;    // prefix of the store paths; "-setupdir" is used as typed
+  QString SearchDir;   // directory that index creation walks, ends in "/"
+  QString OutputDir;   // where "Tavik.log" and "Schema.txt" are written, ends in "/"
+  QString TempDir;     // where converted documents are written
+  QString DepositDir;  // target of result copy and move
+  QString QueryText;
+  int QueryType = 0;
+  bool UseThesaurus = false;
+  bool IndexBusy = false;
+  bool SearchBusy = false;
+  bool SearchLAN = false;
+  bool IgnoreMaxResults = false;
+  int MaxResults = 100;
+};
+
+}  // namespace tavik

@@ -1,0 +1,34 @@
+#include "common/testsupport/test_support.h"
+
+#include <QDir>
+
+namespace tavik::test {
+
+QString FixturesDir() { return QDir::cleanPath(QStringLiteral(TAVIK_FIXTURES_DIR)); }
+QString Fixture(const QString& relative) { return FixturesDir() + QLatin1Char('/') + relative; }
+QString BinaryDir() { return QStringLiteral(TAVIK_BINARY_DIR); }
+QString SourceDir() { return QStringLiteral(TAVIK_SOURCE_DIR); }
+
+QStringList RecordingLog::Texts(int unit) const {
+  QStringList out;
+  for (const auto& m : messages)
+    if (unit == 0 || m.unit == unit) out << m.text;
+  return out;
+}
+
+bool RecordingLog::Contains(const QString& text) const { return Texts().contains(text); }
+
+void CountingPump::ProcessEvents() {
+  ++count;
+  if (onPump) onPump();
+}
+
+PromptAnswer ScriptedPrompt::Ask(const QString&, const QString& text, PromptButtons, PromptIcon) {
+  asked << text;
+  if (answers.empty()) return fallback;
+  PromptAnswer a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+}  // namespace tavik::test

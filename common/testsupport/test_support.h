@@ -1,0 +1,69 @@
+// Fakes for the core's ports and small helpers for tests.
+#pragma once
+
+#include "common/ports.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace tavik::test {
+
+// The folder of real sample files written by others (with its MANIFEST).
+QString FixturesDir();
+// A file under the fixtures folder.
+QString Fixture(const QString& relative);
+// The build directory (built stores such as StopWords.mdb and Thesaurus.mdb live
+// in its data/ folder).
+QString BinaryDir();
+QString SourceDir();
+
+struct LoggedMessage {
+  QString text;
+  int unit;
+};
+
+// Records every message; progress lines are kept apart from messages.
+class RecordingLog final : public LogSink {
+ public:
+  void LogMessage(const QString& message, int unit) override { messages.push_back({message, unit}); }
+  void ProgressStart(int unit) override { progress.push_back({QString(), unit}); }
+  void ProgressShow(const QString& text, int unit) override { progress.push_back({text, unit}); }
+  void LogSeparator() override { ++separators; }
+  void ClearLog(int unit) override { cleared.push_back(unit); }
+
+  // Texts of the messages logged to one unit (all units when unit is 0).
+  QStringList Texts(int unit = 0) const;
+  bool Contains(const QString& text) const;
+
+  std::vector<LoggedMessage> messages;
+  std::vector<LoggedMessage> progress;
+  std::vector<int> cleared;
+  int separators = 0;
+};
+
+// Counts pumps and runs an optional action at each (to simulate a click that
+// arrives while a long operation runs).
+class CountingPump final : public EventPump {
+ public:
+  void ProcessEvents() override;
+  int count = 0;
+  std::function<void()> onPump;
+};
+
+// Answers prompts from a queue; an empty queue answers `fallback`.
+class ScriptedPrompt final : public PromptPort {
+ public:
+  PromptAnswer Ask(const QString& title, const QString& text, PromptButtons buttons,
+                   PromptIcon icon) override;
+  std::deque<PromptAnswer> answers;
+  PromptAnswer fallback = PromptAnswer::Ok;
+  QStringList asked;  // texts shown, in order
+};
+
+}  // namespace tavik::test
