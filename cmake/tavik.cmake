@@ -41,3 +41,19 @@ function(tavik_qtest name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
 endfunction()
+
+# tavik_module(name LIBS ... TEST_LIBS ...): the library of one folder. Every .cpp
+# of the folder that is not a test goes into the library; every *_test.cpp becomes
+# its own test executable and ctest entry linked against the library. New files
+# are picked up without editing the CMakeLists (the glob is re-checked at build).
+function(tavik_module name)
+  cmake_parse_arguments(A "" "" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
+  tavik_core_library(${name} SOURCES ${srcs} LIBS ${A_LIBS})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(tn ${t} NAME_WE)
+    tavik_test(${tn} SOURCES ${t} LIBS ${name} ${A_TEST_LIBS})
+  endforeach()
+endfunction()
