@@ -1,0 +1,201 @@
+// The database layer: keyed stores stay private and refuse a wrong key without
+// touching the file, values only travel bound, transactions nest, and the folded
+// key makes letter case irrelevant for every alphabet.
+#include "storage/database.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace tavik {
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  QString PathOf(const QString& name) const { return m_dir.filePath(name); }
+
+  // A keyed store with one row in table t.
+  QString MakeStore(const QString& name, const QString& password) {
+    const QString path = PathOf(name);
+    Database db;
+    EXPECT_TRUE(db.Open(path, password, OpenMode::Create).ok());
+    EXPECT_TRUE(db.Execute(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, Name TEXT);")).ok());
+    Result<Statement> insert = db.Prepare(QStringLiteral("INSERT INTO t (Name) VALUES (?);"));
+    EXPECT_TRUE(insert.ok());
+    EXPECT_TRUE(insert->BindAll(QStringLiteral("first")).ok());
+    EXPECT_TRUE(insert->Run().ok());
+    return path;
+  }
+
+  QTemporaryDir m_dir;
+};
+
+TEST(CipherTest, EngineEncrypts) { EXPECT_TRUE(CheckCipherActive().ok()) << CheckCipherActive().message().toStdString(); }
+
+TEST_F(DatabaseTest, KeyedStoreIsNotPlainSqliteAndUsesFourKilobytePages) {
+  const QString path = MakeStore(QStringLiteral("keyed.mdb"), QStringLiteral("secret"));
+  const QByteArray bytes = FileBytes(path);
+  ASSERT_GE(bytes.size(), 16);
+  EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+  EXPECT_EQ(bytes.size() % 4096, 0);
+
+  Database plain;
+  EXPECT_FALSE(plain.Open(path, QString(), OpenMode::ReadWrite).ok());
+  EXPECT_FALSE(plain.IsOpen());
+}
+
+TEST_F(DatabaseTest, PlainStoreHasPlainHeaderAndFourKilobytePages) {
+  const QString path = MakeStore(QStringLiteral("plain.mdb"), QString());
+  const QByteArray bytes = FileBytes(path);
+  EXPECT_TRUE(bytes.startsWith("SQLite format 3"));
+  Database db;
+  ASSERT_TRUE(db.Open(path, QString(), OpenMode::ReadOnly).ok());
+  Result<Statement> st = db.Prepare(QStringLiteral("PRAGMA page_size;"));
+  ASSERT_TRUE(st.ok());
+  ASSERT_TRUE(st->Next().value_or(false));
+  EXPECT_EQ(st->Int(0), 4096);
+}
+
+TEST_F(DatabaseTest, WrongPasswordFailsCleanlyAndLeavesFileUnchanged) {
+  const QString path = MakeStore(QStringLiteral("keyed.mdb"), QStringLiteral("secret"));
+  const QByteArray before = QCryptographicHash::hash(FileBytes(path), QCryptographicHash::Sha256);
+  for (OpenMode mode : {OpenMode::ReadWrite, OpenMode::Create, OpenMode::ReadOnly}) {
+    Database db;
+    const Status status = db.Open(path, QStringLiteral("wrong"), mode);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.kind(), ErrorKind::Corrupt);
+    EXPECT_FALSE(db.IsOpen());
+  }
+  EXPECT_EQ(QCryptographicHash::hash(FileBytes(path), QCryptographicHash::Sha256), before);
+
+  Database right;
+  ASSERT_TRUE(right.Open(path, QStringLiteral("secret"), OpenMode::ReadWrite).ok());
+  Result<Statement> st = right.Prepare(QStringLiteral("SELECT Name FROM t;"));
+  ASSERT_TRUE(st.ok());
+  ASSERT_TRUE(st->Next().value_or(false));
+  EXPECT_EQ(st->Text(0), QStringLiteral("first"));
+}
+
+TEST_F(DatabaseTest, MissingFileIsNotCreatedUnlessAsked) {
+  Database db;
+  EXPECT_EQ(db.Open(PathOf(QStringLiteral("none.mdb")), QStringLiteral("k"), OpenMode::ReadWrite).kind(),
+            ErrorKind::NotFound);
+  EXPECT_EQ(db.Open(PathOf(QStringLiteral("none.mdb")), QStringLiteral("k"), OpenMode::ReadOnly).kind(),
+            ErrorKind::NotFound);
+  EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("none.mdb"))));
+}
+
+TEST_F(DatabaseTest, BoundValuesAreStoredVerbatimAndColumnsReadByAnyCase) {
+  Database db;
+  ASSERT_TRUE(db.Open(PathOf(QStringLiteral("v.mdb")), QStringLiteral("k"), OpenMode::Create).ok());
+  ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, Name TEXT, N INTEGER);")).ok());
+  Result<Statement> insert = db.Prepare(QStringLiteral("INSERT INTO t (Name, N) VALUES (?, ?);"));
+  ASSERT_TRUE(insert.ok());
+  const QStringList values = {QStringLiteral("it's"), QStringLiteral("a'); DROP TABLE t; --"),
+                              QStringLiteral("SELECT * FROM t"), QStringLiteral("Ünïcødé ✓"), QString()};
+  for (int i = 0; i < values.size(); ++i) {
+    ASSERT_TRUE(insert->BindAll(values[i], i).ok());
+    ASSERT_TRUE(insert->Run().ok());
+    EXPECT_EQ(db.LastInsertId(), i + 1);
+    EXPECT_EQ(db.Changes(), 1);
+  }
+  Result<Statement> select = db.Prepare(QStringLiteral("SELECT Id, Name, N FROM t WHERE Name = ?;"));
+  ASSERT_TRUE(select.ok());
+  for (int i = 0; i + 1 < values.size(); ++i) {
+    ASSERT_TRUE(select->BindAll(values[i]).ok());
+    ASSERT_TRUE(select->Next().value_or(false)) << values[i].toStdString();
+    EXPECT_EQ(select->Text(QStringLiteral("name")).value_or(QString()), values[i]);
+    EXPECT_EQ(select->Int(QStringLiteral("n")).value_or(-1), i);
+    EXPECT_EQ(select->ColumnIndex(QStringLiteral("ID")), 0);
+    EXPECT_FALSE(select->Int(QStringLiteral("missing")).ok());
+    EXPECT_FALSE(select->Next().value_or(true));
+  }
+}
+
+TEST_F(DatabaseTest, ErrorsCarryEngineMessageAndStatement) {
+  Database db;
+  ASSERT_TRUE(db.Open(PathOf(QStringLiteral("e.mdb")), QStringLiteral("k"), OpenMode::Create).ok());
+  Result<Statement> bad = db.Prepare(QStringLiteral("SELECT nothing FROM nowhere;"));
+  ASSERT_FALSE(bad.ok());
+  EXPECT_TRUE(bad.status().message().contains(QStringLiteral("no such table")));
+  EXPECT_TRUE(bad.status().message().contains(QStringLiteral("SELECT nothing FROM nowhere;")));
+  EXPECT_FALSE(db.Prepare(QStringLiteral("SELECT 1; SELECT 2;")).ok());
+
+  ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE u (K TEXT UNIQUE);")).ok());
+  Result<Statement> insert = db.Prepare(QStringLiteral("INSERT INTO u (K) VALUES (?);"));
+  ASSERT_TRUE(insert->BindAll(QStringLiteral("x")).ok());
+  ASSERT_TRUE(insert->Run().ok());
+  ASSERT_TRUE(insert->BindAll(QStringLiteral("x")).ok());
+  const Status dup = insert->Run();
+  EXPECT_FALSE(dup.ok());
+  EXPECT_TRUE(dup.message().contains(QStringLiteral("UNIQUE")));
+  ASSERT_TRUE(insert->BindAll(QStringLiteral("y")).ok());
+  EXPECT_TRUE(insert->Run().ok()) << "a failed run leaves the statement reusable";
+}
+
+TEST_F(DatabaseTest, TransactionsNestAndGuardRollsBack) {
+  Database db;
+  ASSERT_TRUE(db.Open(PathOf(QStringLiteral("t.mdb")), QStringLiteral("k"), OpenMode::Create).ok());
+  ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE t (V INTEGER);")).ok());
+  auto count = [&] {
+    Result<Statement> st = db.Prepare(QStringLiteral("SELECT count(*) FROM t;"));
+    return st.ok() && st->Next().value_or(false) ? st->Int(0) : -1;
+  };
+  {
+    Transaction outer(db);
+    ASSERT_TRUE(outer.status().ok());
+    ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO t VALUES (1);")).ok());
+    {
+      Transaction inner(db);
+      ASSERT_TRUE(inner.status().ok());
+      EXPECT_EQ(db.TransactionDepth(), 2);
+      ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO t VALUES (2);")).ok());
+    }  // inner rolled back
+    EXPECT_EQ(count(), 1);
+    {
+      Transaction inner(db);
+      ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO t VALUES (3);")).ok());
+      ASSERT_TRUE(inner.Commit().ok());
+    }
+    ASSERT_TRUE(outer.Commit().ok());
+  }
+  EXPECT_EQ(db.TransactionDepth(), 0);
+  EXPECT_EQ(count(), 2);
+  {
+    Transaction abandoned(db);
+    ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO t VALUES (4);")).ok());
+  }
+  EXPECT_EQ(count(), 2);
+  EXPECT_FALSE(db.Commit().ok());
+  EXPECT_FALSE(db.Rollback().ok());
+}
+
+TEST(FoldKeyTest, IgnoresCaseForEveryAlphabet) {
+  struct Case {
+    QString a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {QStringLiteral("House"), QStringLiteral("house"), true},
+      {QStringLiteral("CAFÉ"), QStringLiteral("café"), true},
+      {QStringLiteral("cafe\u0301"), QStringLiteral("CAFÉ"), true},  // decomposed accent
+      {QStringLiteral("ΣΟΦΙΑ"), QStringLiteral("σοφια"), true},
+      {QStringLiteral("ÆRØ"), QStringLiteral("ærø"), true},
+      {QStringLiteral("cafe"), QStringLiteral("café"), false},
+      {QStringLiteral("house"), QStringLiteral("houses"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FoldKey(c.a) == FoldKey(c.b), c.same) << c.a.toStdString() << " / " << c.b.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace tavik
