@@ -1,0 +1,185 @@
+// Word extraction: tokenizing, punctuation, numbers, stemming and the index-word
+// pipeline, with a set-based stop-word test standing in for the store.
+#include "text/word_extraction.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <ostream>
+
+// Readable failure output for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace tavik {
+namespace {
+
+TEST(PunctuationTable, HasTheTwentyEightEntriesInOrder) {
+  const PunctuationTable table = BuildPunctuationTable();
+  QString joined;
+  for (QChar c : table) joined += c;
+  EXPECT_EQ(joined, QStringLiteral("';,.#()&^%$@!~<>?+*/_-<>[]{}"));
+}
+
+TEST(Punctuation, CharactersInAndOutOfTheTable) {
+  for (QChar c : QStringLiteral("';,.#()&^%$@!~<>?+*/_-[]{}")) EXPECT_TRUE(IsPunctuationChar(c)) << int(c.unicode());
+  for (int code = 0; code < 32; ++code) EXPECT_TRUE(IsPunctuationChar(QChar(code))) << code;
+  for (QChar c : QStringLiteral(":\"=\\|` aZ9\x7f\u00e9\u2019")) EXPECT_FALSE(IsPunctuationChar(c)) << int(c.unicode());
+  EXPECT_TRUE(IsPunctuation(u"abc,"));
+  EXPECT_TRUE(IsPunctuation(u"a\tb"));
+  EXPECT_FALSE(IsPunctuation(u"a:b"));
+  EXPECT_FALSE(IsPunctuation(u""));
+}
+
+TEST(BlankPunctuation, Cases) {
+  struct Case {
+    QString in, out;
+  } cases[] = {
+      {"(hello),", "hello"},
+      {"don't", "don t"},
+      {"a:b", "a:b"},
+      {"a\tb", "a b"},
+      {"line\nfeed\r", "line feed"},
+      {QString("nul") + QChar(0) + "x", "nul x"},
+      {"  padded  ", "padded"},
+      {"...", ""},
+      {"", ""},
+      {"e=mc^2", "e=mc 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BlankPunctuation(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(Tokenize, SplitsOnTheSeparatorWithoutEmptyPieces) {
+  struct Case {
+    QString text;
+    QStringList words;
+  } cases[] = {
+      {"  two  words ", {"two", "words"}},
+      {"", {}},
+      {"   ", {}},
+      {"one", {"one"}},
+      {"a\tb c", {"a\tb", "c"}},
+      {" x  y  z", {"x", "y", "z"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Tokenize(c.text), c.words) << c.text.toStdString();
+    EXPECT_EQ(CountTokens(c.text, u' '), c.words.size()) << c.text.toStdString();
+  }
+  EXPECT_EQ(Tokenize(u"a,b,,c,", u','), QStringList({"a", "b", "c"}));
+}
+
+TEST(Tokenize, BlanksBeyondSixteenBitPositionsStillSplit) {
+  // The old 16-bit positions gave up on such a text; every word must come back.
+  QString text(40000, u'x');
+  text += QStringLiteral(" tail end");
+  text[32767] = u' ';
+  const QStringList words = Tokenize(text);
+  ASSERT_EQ(words.size(), 4);
+  EXPECT_EQ(words[0].size(), 32767);
+  EXPECT_EQ(words[2], "tail");
+  EXPECT_EQ(CountTokens(text, u' '), 4);
+}
+
+TEST(IsNumber, WhatAStringToNumberConversionAccepts) {
+  struct Case {
+    const char16_t* text;
+    bool number;
+  } cases[] = {
+      {u"1999", true},  {u"3.5", true},   {u" -3.5 ", true}, {u"+7", true},    {u".5", true},
+      {u"5.", true},    {u"1e5", true},   {u"2.5E-3", true}, {u"007", true},   {u"", false},
+      {u" ", false},    {u".", false},    {u"-", false},     {u"1e", false},   {u"e5", false},
+      {u"3 5", false},  {u"1.2.3", false}, {u"3.5%", false}, {u"12a", false},  {u"0x1F", false},
+      {u"inf", false},  {u"nan", false},  {u"1,000", false}, {u"+-1", false},  {u"\u0661", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsNumber(c.text), c.number) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(Stem, PorterStemsKeepingTheCasePattern) {
+  struct Case {
+    QString word, stem;
+  } cases[] = {
+      {"running", "run"},
+      {"houses", "hous"},
+      {"ponies", "poni"},
+      {"generalizations", "gener"},
+      {"WIDGETS", "WIDGET"},
+      {"Widgets", "Widget"},
+      {"Running", "Run"},
+      {"PONIES", "PONI"},
+      {"CONNECTIONS", "CONNECT"},
+      {"cafés", "café"},
+      {"CAFÉS", "CAFÉ"},
+      {"Running,", "Running,"},  // punctuation stays attached, so no suffix is seen
+      {"x", "x"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Stem(c.word), c.stem) << c.word.toStdString();
+}
+
+TEST(Stem, CaseNeverChangesTheStem) {
+  for (const QString& w : {QString("generalization"), QString("hopeful"), QString("relational"), QString("agreed")}) {
+    EXPECT_EQ(Stem(w.toUpper()), Stem(w).toUpper()) << w.toStdString();
+    EXPECT_EQ(Stem(w.left(1).toUpper() + w.mid(1)).toLower(), Stem(w)) << w.toStdString();
+  }
+}
+
+TEST(Stem, LongWordsAndNulCharacters) {
+  const QString longWord = QString(199, u'a') + QStringLiteral("ss");  // 201 characters
+  EXPECT_EQ(Stem(longWord), longWord);
+  const QString limit = QString(196, u'a') + QStringLiteral("ing");  // 199 characters: stemmed
+  EXPECT_NE(Stem(limit), limit);
+  EXPECT_EQ(Stem(QString("walking") + QChar(0) + "tail"), "walk");
+}
+
+TEST(StemList, ReplacesEveryEntry) {
+  QStringList words{"cats", "DOGS", "running"};
+  StemList(words);
+  EXPECT_EQ(words, QStringList({"cat", "DOG", "run"}));
+}
+
+StopWordTest StopSet(std::initializer_list<const char*> words) {
+  QSet<QString> set;
+  for (const char* w : words) set.insert(QString::fromUtf8(w).toLower());
+  return [set](const QString& w) { return set.contains(w.toLower()); };
+}
+
+TEST(IndexWords, Pipeline) {
+  const StopWordTest stop = StopSet({"the", "and", "t"});
+  struct Case {
+    QString text;
+    QStringList words;
+  } cases[] = {
+      // Stemmed with the comma attached, then blanked: the suffix survives.
+      {"Running, running", {"Running", "run"}},
+      {"1999 3.5 3.5% (1999), -42 1e-5 $5.00", {}},
+      {"v1.2 1.2.3", {"v1 2", "1 2 3"}},
+      {QString(31, u'a') + " " + QString(30, u'b'), {QString(30, u'b')}},
+      {"The THE the And cats", {"cat"}},
+      {"don't", {"don t"}},  // one word with an inner blank, never "t"
+      {"... ,,, ()", {}},
+      {"a:b e=mc", {"a:b", "e=mc"}},
+      {"WIDGETS widgets", {"WIDGET", "widget"}},
+      {"tab\tseparated", {"tab separ"}},  // a tab is not a separator, only blanked
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IndexWords(c.text, stop), c.words) << c.text.toStdString();
+}
+
+TEST(IndexWords, WithoutAStopTestKeepsStopWordsAndAppendsInOrder) {
+  QStringList words{"first"};
+  AppendIndexWords(u"the cats", {}, words);
+  EXPECT_EQ(words, QStringList({"first", "the", "cat"}));
+}
+
+TEST(IndexWords, LongTextYieldsItsWordsBeyondSixteenBitPositions) {
+  QString text;
+  while (text.size() < 40000) text += QStringLiteral("alpha ");
+  const qsizetype alphas = text.size() / 6;
+  text += QStringLiteral("omega");
+  const QStringList words = IndexWords(text, {});
+  EXPECT_EQ(words.size(), alphas + 1);
+  EXPECT_EQ(words.last(), "omega");
+}
+
+}  // namespace
+}  // namespace tavik
