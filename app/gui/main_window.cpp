@@ -1,0 +1,213 @@
+// The main window's life: construction of the frame, the start-up sequence and
+// the shutdown, tab switching, the volume and directory choosers, and the
+// mirror of the message log's panes.
+#include "app/gui/main_window.h"
+
+#include "common/paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStorageInfo>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tavik {
+
+MainWindow::MainWindow(Session& session, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_state(session.state()) {
+  setObjectName(QStringLiteral("frmTavik"));
+  setWindowTitle(QStringLiteral("Tavik"));
+  BuildMenus();
+
+  tbsMF = new QTabBar;
+  tbsMF->setObjectName(QStringLiteral("tbsMF"));
+  tbsMF->setAccessibleName(tr("Main tabs"));
+  const struct {
+    QString caption, key, tip;
+  } tabs[] = {
+      {tr("Search"), QStringLiteral("Group1"), tr("Select to submit a search query.")},
+      {tr("Results"), QStringLiteral("Group2"), tr("Select to display search query results.")},
+      {tr("Index"), QStringLiteral("Group3"), tr("Select to initiate word indexing.")},
+  };
+  for (const auto& t : tabs) {
+    const int i = tbsMF->addTab(t.caption);
+    tbsMF->setTabData(i, t.key);
+    tbsMF->setTabToolTip(i, t.tip);
+  }
+
+  m_panels = new QStackedWidget;
+  picOptions = {BuildSearchPanel(), BuildResultsPanel(), BuildIndexPanel()};
+  for (QWidget* p : picOptions) m_panels->addWidget(p);
+
+  txtOutputLog = new QPlainTextEdit;
+  txtOutputLog->setObjectName(QStringLiteral("txtOutputLog"));
+  txtOutputLog->setAccessibleName(tr("Output log"));
+  txtOutputLog->setReadOnly(true);
+  frmOutputLog = new QGroupBox(tr("Output Log"));
+  frmOutputLog->setObjectName(QStringLiteral("frmOutputLog"));
+  (new QVBoxLayout(frmOutputLog))->addWidget(txtOutputLog);
+
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  layout->addWidget(tbsMF);
+  layout->addWidget(m_panels, 3);
+  layout->addWidget(frmOutputLog, 1);
+  setCentralWidget(central);
+  resize(960, 720);
+
+  TimerAbort = new QTimer(this);
+  TimerAbort->setObjectName(QStringLiteral("TimerAbort"));
+  TimerAbort->setInterval(1000);
+  TimerSchedule = new QTimer(this);
+  TimerSchedule->setObjectName(QStringLiteral("TimerSchedule"));
+  TimerSchedule->setInterval(5000);
+
+  connect(tbsMF, &QTabBar::currentChanged, this, &MainWindow::tbsMF_Click);
+  connect(optAllWords, &QRadioButton::clicked, this, [this] { m_state.QueryType = kAllWords; });
+  connect(optAnyWords, &QRadioButton::clicked, this, [this] { m_state.QueryType = kAnyWords; });
+  connect(optIntelligentPhrase, &QRadioButton::clicked, this,
+          [this] { m_state.QueryType = kIntelligentPhrase; });
+  connect(optExactPhrase, &QRadioButton::clicked, this, [this] { m_state.QueryType = kExactPhrase; });
+  connect(chkMaxResIgnore, &QCheckBox::clicked, this,
+          [this] { m_state.IgnoreMaxResults = chkMaxResIgnore->isChecked(); });
+  connect(Drive1, &QComboBox::activated, this, &MainWindow::Drive1_Change);
+  connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { Dir1_Change(m_dirModel->filePath(current)); });
+  connect(mnuFileExit, &QAction::triggered, this, &MainWindow::mnuFileExit_Click);
+
+  FillDrives();
+  tbsMF_Click(0);
+}
+
+MainWindow::~MainWindow() { m_session.log().SetView(nullptr); }
+
+void MainWindow::Form_Initialize() {
+  try {
+    cmdAbortView->setEnabled(false);
+    TimerAbort->start();
+    // Start values of the shared state and of the controls that show it.
+    m_session.ApplyStartValues();
+    chkSearchLAN->setChecked(false);
+    chkUseThesaurus->setChecked(false);
+    optAllWords->setChecked(true);
+    cmdSearchStop->setEnabled(false);
+    cmdAbort->setEnabled(false);
+    txtMaxResult->setText(QString::number(m_state.MaxResults));
+    SetDir1Path(m_state.SearchDir);
+
+    tv1->clear();
+    m_rootNode = new QTreeWidgetItem(tv1, {tr("Search Queries")});
+    m_rootNode->setData(0, Qt::UserRole, QStringLiteral("R"));
+    m_rootNode->setExpanded(true);
+
+    m_session.OpenLogFiles();
+  } catch (...) {
+    m_session.log().LogMessage(QStringLiteral("ERROR : During initialization."), kOutputLog);
+  }
+}
+
+void MainWindow::Shutdown() {
+  if (m_shutDown) return;
+  m_shutDown = true;
+  TimerAbort->stop();
+  TimerSchedule->stop();
+  m_session.CloseFiles();
+}
+
+void MainWindow::mnuFileExit_Click() {
+  Shutdown();
+  QApplication::closeAllWindows();
+  QCoreApplication::quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Closing the frame ends the program the same way as File > Exit.
+  Shutdown();
+  event->accept();
+  QCoreApplication::quit();
+}
+
+void MainWindow::tbsMF_Click(int index) {
+  for (int i = 0; i < int(picOptions.size()); ++i) picOptions[i]->setEnabled(i == index);
+  m_panels->setCurrentIndex(index);
+  if (tbsMF->currentIndex() != index) tbsMF->setCurrentIndex(index);
+}
+
+void MainWindow::FillDrives() {
+  Drive1->clear();
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    if (!volume.isValid()) continue;
+    const QString root = volume.rootPath();
+    const QString label = volume.name().isEmpty() ? QString::fromUtf8(volume.device()) : volume.name();
+    Drive1->addItem(QStringLiteral("%1 [%2]").arg(root, label), root);
+  }
+}
+
+void MainWindow::SetDrive1Index(int index) {
+  Drive1->setCurrentIndex(index);
+  Drive1_Change(index);
+}
+
+void MainWindow::Drive1_Change(int index) {
+  // A volume that is gone or not ready leaves Dir1 where it was.
+  const QString root = Drive1->itemData(index).toString();
+  const QStorageInfo volume(root);
+  if (root.isEmpty() || !volume.isValid() || !volume.isReady()) return;
+  SetDir1Path(root);
+}
+
+void MainWindow::SetDir1Path(const QString& path) {
+  const QModelIndex index = m_dirModel->index(path);
+  if (index.isValid() && Dir1->currentIndex() != index) {
+    Dir1->setCurrentIndex(index);  // emits currentChanged, which calls Dir1_Change
+    Dir1->scrollTo(index);
+  } else {
+    Dir1_Change(path);
+  }
+}
+
+void MainWindow::Dir1_Change(const QString& path) {
+  if (path.isEmpty()) return;
+  m_dir1Path = path;
+  m_state.SearchDir = WithTrailingSlash(path);
+}
+
+QPlainTextEdit* MainWindow::LogBoxWidget(int box) const {
+  return box == 0 ? txtSQLog : box == 1 ? txtWILog : txtOutputLog;
+}
+
+void MainWindow::UpdateBox(int box, const QString& text, int keep, int selStart, int selLength) {
+  QPlainTextEdit* pane = LogBoxWidget(box);
+  QTextDocument* doc = pane->document();
+  // Only the changed tail is rewritten, so long logs stay cheap to extend.
+  QTextCursor cursor(doc);
+  const int docLength = doc->characterCount() - 1;
+  keep = std::min(keep, docLength);
+  cursor.setPosition(keep);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.insertText(text.mid(keep));
+  QTextCursor selection(doc);
+  selection.setPosition(std::min(selStart, doc->characterCount() - 1));
+  selection.setPosition(std::min(selStart + selLength, doc->characterCount() - 1), QTextCursor::KeepAnchor);
+  pane->setTextCursor(selection);
+  pane->ensureCursorVisible();
+}
+
+void MainWindow::Repaint() { repaint(); }
+
+}  // namespace tavik

@@ -1,0 +1,14 @@
+// The prompt port over QMessageBox.
+#pragma once
+
+#include "common/ports.h"
+
+namespace tavik {
+
+class MessageBoxPrompt final : public PromptPort {
+ public:
+  PromptAnswer Ask(const QString& title, const QString& text, PromptButtons buttons,
+                   PromptIcon icon = PromptIcon::None) override;
+};
+
+}  // namespace tavik

@@ -1,0 +1,87 @@
+// The message log: three panes chosen by display unit and the log file
+// "Tavik.log". The pane texts, the latest-text selection and the progress-line
+// bookkeeping are kept here, so they can be tested without a display; a view
+// (the main window) only mirrors them.
+//
+// Per pane: LastText is the text most recently passed for that pane and
+// SavedText the prefix a progress line is written behind. A line break in a
+// pane is "\n" (one character), so selections count as the view counts.
+#pragma once
+
+#include "common/ports.h"
+
+#include <QFile>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace tavik {
+
+// What the main window shows of the panes.
+class LogView {
+ public:
+  virtual ~LogView() = default;
+  // Pane `box` (0 search, 1 index, 2 output) now holds `text`; its first `keep`
+  // characters are unchanged. Then [selStart, selStart + selLength) is selected.
+  virtual void UpdateBox(int box, const QString& text, int keep, int selStart, int selLength) = 0;
+  // An immediate redraw of the window and its controls.
+  virtual void Repaint() = 0;
+};
+
+struct LogBox {
+  QString text;
+  QString LastText;
+  QString SavedText;
+  int selStart = 0;
+  int selLength = 0;
+};
+
+class MessageLog final : public LogSink {
+ public:
+  // `ensureWindow` creates the main window when it does not exist yet (its
+  // initialization may log, re-entering this object); it may be empty.
+  MessageLog(EventPump& pump, std::function<void()> ensureWindow = {});
+  ~MessageLog() override;
+
+  void SetView(LogView* view) { m_view = view; }
+  void SetEnsureWindow(std::function<void()> ensureWindow) { m_ensureWindow = std::move(ensureWindow); }
+
+  // LogSink: the one log routine and the progress lines.
+  void LogMessage(const QString& message, int unit) override;
+  void ProgressStart(int unit) override;
+  void ProgressShow(const QString& text, int unit) override;
+  void LogSeparator() override;
+  void ClearLog(int unit) override { txtOutputLog_DisplayReset(unit); }
+
+  // Pane methods, each taking the pane's display unit last.
+  void txtOutputLog_Display(const QString& sNewText, int nDU);
+  void txtOutputLog_DisplayPosition(const QString& sNewText, int nDU);
+  void txtOutputLog_DisplayReset(int nDU);
+  void txtOutputLog_DisplayPositionReset(int nDU);
+
+  // Creates (or empties) "Tavik.log" in `outputDir`; false when it can't be opened.
+  bool OpenLogFile(const QString& outputDir);
+  void CloseLogFile();
+  bool LogFileOpen() const { return m_file.isOpen(); }
+
+  int32_t MessageCount = 0;
+  const LogBox& Box(int nDU) const { return m_boxes[BoxIndex(nDU)]; }
+  static int BoxIndex(int nDU) { return nDU == kSearchLog ? 0 : nDU == kIndexLog ? 1 : 2; }
+
+ private:
+  // Counts one message; true when the count reached a multiple of 15 (and restarted).
+  bool CountMessage();
+  void SelectLatest(LogBox& box);
+  void Publish(int nDU, int keep);
+  void WriteLine(const QString& line);
+
+  EventPump& m_pump;
+  std::function<void()> m_ensureWindow;
+  LogView* m_view = nullptr;
+  std::array<LogBox, 3> m_boxes;
+  QFile m_file;
+};
+
+}  // namespace tavik

@@ -1,0 +1,129 @@
+#include "app/message_log.h"
+
+#include "common/testsupport/test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tavik {
+namespace {
+
+class RecordingView final : public LogView {
+ public:
+  void UpdateBox(int box, const QString& text, int, int, int) override { shown[box] = text; }
+  void Repaint() override { ++repaints; }
+  QString shown[3];
+  int repaints = 0;
+};
+
+QString Selected(const LogBox& box) { return box.text.mid(box.selStart, box.selLength); }
+
+TEST(MessageLog, FirstMessageHasNoLeadingBreakAndTheLatestIsSelected) {
+  test::CountingPump pump;
+  MessageLog log(pump);
+  log.LogMessage(QStringLiteral("one"), kSearchLog);
+  EXPECT_EQ(log.Box(kSearchLog).text, QStringLiteral("one"));
+  log.LogMessage(QStringLiteral("two"), kSearchLog);
+  EXPECT_EQ(log.Box(kSearchLog).text, QStringLiteral("one\ntwo"));
+  EXPECT_EQ(Selected(log.Box(kSearchLog)), QStringLiteral("two"));
+  EXPECT_EQ(pump.count, 2);
+  EXPECT_TRUE(log.Box(kIndexLog).text.isEmpty());
+}
+
+TEST(MessageLog, UnitsOtherThanOneAndTwoGoToTheOutputLog) {
+  NullPump pump;
+  MessageLog log(pump);
+  for (int unit : {3, 7, 0, -1}) log.LogMessage(QString::number(unit), unit);
+  EXPECT_EQ(log.Box(kOutputLog).text, QStringLiteral("3\n7\n0\n-1"));
+  EXPECT_TRUE(log.Box(kSearchLog).text.isEmpty());
+}
+
+TEST(MessageLog, ProgressLineIsRewrittenInPlaceAndNotWrittenToTheFile) {
+  QTemporaryDir dir;
+  NullPump pump;
+  MessageLog log(pump);
+  ASSERT_TRUE(log.OpenLogFile(dir.path() + QLatin1Char('/')));
+  log.LogMessage(QStringLiteral("Indexing"), kIndexLog);
+  log.ProgressStart(kIndexLog);
+  log.ProgressShow(QStringLiteral("1%"), kIndexLog);
+  log.ProgressShow(QStringLiteral("2%"), kIndexLog);
+  EXPECT_EQ(log.Box(kIndexLog).text, QStringLiteral("Indexing\n2%"));
+  EXPECT_EQ(Selected(log.Box(kIndexLog)), QStringLiteral("2%"));
+  log.LogMessage(QStringLiteral("Done"), kIndexLog);
+  EXPECT_EQ(log.Box(kIndexLog).text, QStringLiteral("Indexing\n2%\nDone"));
+  log.CloseLogFile();
+  QFile f(dir.path() + QStringLiteral("/Tavik.log"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("Indexing\nDone\n"));
+}
+
+TEST(MessageLog, DisplayThenDisplayPositionReplacesTheLineJustAdded) {
+  NullPump pump;
+  MessageLog log(pump);
+  log.txtOutputLog_Display(QStringLiteral("first"), kOutputLog);
+  log.txtOutputLog_Display(QStringLiteral("second"), kOutputLog);
+  log.txtOutputLog_DisplayPosition(QStringLiteral("X"), kOutputLog);
+  EXPECT_EQ(log.Box(kOutputLog).text, QStringLiteral("firstX"));
+  log.txtOutputLog_DisplayReset(kOutputLog);
+  EXPECT_EQ(log.Box(kOutputLog).text, QString());
+  EXPECT_EQ(log.Box(kOutputLog).SavedText, QString());
+}
+
+TEST(MessageLog, MessagesBeforeTheFileIsOpenReachTheBoxOnly) {
+  QTemporaryDir dir;
+  NullPump pump;
+  MessageLog log(pump);
+  log.LogMessage(QStringLiteral("ERROR: Failed to locate MS Word."), kOutputLog);
+  ASSERT_TRUE(log.OpenLogFile(dir.path() + QLatin1Char('/')));
+  log.LogMessage(QStringLiteral("Quote ' and ; kept"), kOutputLog);
+  log.LogSeparator();
+  log.LogMessage(QStringLiteral("Ünïcode"), kSearchLog);
+  log.CloseLogFile();
+  EXPECT_TRUE(log.Box(kOutputLog).text.startsWith(QStringLiteral("ERROR: Failed to locate MS Word.")));
+  QFile f(dir.path() + QStringLiteral("/Tavik.log"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("Quote ' and ; kept\n  \nÜnïcode\n"));
+
+  // A new start empties the file.
+  MessageLog again(pump);
+  ASSERT_TRUE(again.OpenLogFile(dir.path() + QLatin1Char('/')));
+  again.CloseLogFile();
+  EXPECT_EQ(QFile(dir.path() + QStringLiteral("/Tavik.log")).size(), 0);
+}
+
+TEST(MessageLog, EveryFifteenthCountedMessageRepaintsWhenLogMessageReachesIt) {
+  NullPump pump;
+  RecordingView view;
+  MessageLog log(pump);
+  log.SetView(&view);
+  log.MessageCount = 1;  // as after start-up
+  for (int i = 0; i < 12; ++i) log.LogMessage(QStringLiteral("m"), kOutputLog);
+  log.ProgressStart(kOutputLog);  // the 13th counted message
+  EXPECT_EQ(log.MessageCount, 14);
+  log.LogMessage(QStringLiteral("m"), kOutputLog);  // the 14th brings the count to 15
+  EXPECT_EQ(log.MessageCount, 0);
+  EXPECT_EQ(view.repaints, 1);
+
+  // Reached by a progress line or a separator, the count restarts without a repaint.
+  log.MessageCount = 14;
+  log.LogSeparator();
+  EXPECT_EQ(log.MessageCount, 0);
+  EXPECT_EQ(view.repaints, 1);
+}
+
+TEST(MessageLog, EnsureWindowRunsBeforeTheFirstMessageIsShown) {
+  NullPump pump;
+  RecordingView view;
+  MessageLog log(pump);
+  int made = 0;
+  log.SetEnsureWindow([&] {
+    if (made++ == 0) log.SetView(&view);
+  });
+  log.LogMessage(QStringLiteral("hello"), kOutputLog);
+  EXPECT_EQ(view.shown[2], QStringLiteral("hello"));
+}
+
+}  // namespace
+}  // namespace tavik
