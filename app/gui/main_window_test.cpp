@@ -1,0 +1,155 @@
+#include "app/gui/main_window.h"
+
+#include "common/paths.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace tavik {
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir m_dir;
+  SharedState m_state;
+  NullPump m_pump;
+  std::unique_ptr<MessageLog> m_log;
+  std::unique_ptr<Session> m_session;
+  std::unique_ptr<MainWindow> m_window;
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* w = m_window->findChild<T*>(QLatin1String(name));
+    if (!w) qFatal("no control named %s", name);
+    return w;
+  }
+
+ private slots:
+  void init() {
+    QDir::setCurrent(m_dir.path());
+    m_state = SharedState{};
+    m_log = std::make_unique<MessageLog>(m_pump);
+    m_session = std::make_unique<Session>(m_state, *m_log);
+    m_window = std::make_unique<MainWindow>(*m_session);
+    m_log->SetView(m_window.get());
+    m_window->Form_Initialize();
+    m_window->show();
+  }
+
+  void cleanup() {
+    m_window->Shutdown();
+    m_window.reset();
+    m_session.reset();
+    m_log.reset();
+  }
+
+  void initializationSetsStartValuesAndCreatesTheFiles() {
+    QCOMPARE(m_window->objectName(), QStringLiteral("frmTavik"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tavik"));
+    QCOMPARE(m_state.QueryType, kAllWords);
+    QCOMPARE(m_state.OutputDir, StartupDirectory());
+    QVERIFY(Find<QRadioButton>("optAllWords")->isChecked());
+    QVERIFY(!Find<QPushButton>("cmdSearchStop")->isEnabled());
+    QVERIFY(!Find<QPushButton>("cmdAbort")->isEnabled());
+    QVERIFY(!Find<QPushButton>("cmdAbortView")->isEnabled());
+    auto* tree = Find<QTreeWidget>("tv1");
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Search Queries"));
+    QCOMPARE(tree->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("R"));
+    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Tavik.log"))));
+    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Schema.txt"))));
+  }
+
+  void tabsHaveTheirCaptionsKeysAndTips() {
+    auto* tabs = Find<QTabBar>("tbsMF");
+    QCOMPARE(tabs->count(), 3);
+    const QStringList captions{"Search", "Results", "Index"};
+    for (int i = 0; i < 3; ++i) {
+      QCOMPARE(tabs->tabText(i), captions[i]);
+      QCOMPARE(tabs->tabData(i).toString(), QStringLiteral("Group%1").arg(i + 1));
+      QVERIFY(!tabs->tabToolTip(i).isEmpty());
+    }
+  }
+
+  void switchingTabsKeepsEachPanelsContents() {
+    m_log->LogMessage(QStringLiteral("searching"), kSearchLog);
+    auto* tabs = Find<QTabBar>("tbsMF");
+    tabs->setCurrentIndex(2);
+    QVERIFY(!Find<QWidget>("picOptions0")->isVisible());
+    QVERIFY(!Find<QWidget>("picOptions0")->isEnabled());
+    QVERIFY(!Find<QWidget>("picOptions1")->isEnabled());
+    QVERIFY(Find<QWidget>("picOptions2")->isVisible());
+    QVERIFY(Find<QWidget>("picOptions2")->isEnabled());
+    tabs->setCurrentIndex(0);
+    QVERIFY(Find<QWidget>("picOptions0")->isVisible());
+    QCOMPARE(Find<QPlainTextEdit>("txtSQLog")->toPlainText(), QStringLiteral("searching"));
+  }
+
+  void logPanesMirrorTheLogWithTheLatestTextSelected() {
+    m_log->LogMessage(QStringLiteral("one"), kOutputLog);
+    m_log->LogMessage(QStringLiteral("two"), 7);
+    auto* pane = Find<QPlainTextEdit>("txtOutputLog");
+    QCOMPARE(pane->toPlainText(), QStringLiteral("one\ntwo"));
+    QCOMPARE(pane->textCursor().selectedText(), QStringLiteral("two"));
+    m_log->ProgressStart(kIndexLog);
+    m_log->ProgressShow(QStringLiteral("1%"), kIndexLog);
+    m_log->ProgressShow(QStringLiteral("2%"), kIndexLog);
+    QCOMPARE(Find<QPlainTextEdit>("txtWILog")->toPlainText(), QStringLiteral("\n2%"));
+  }
+
+  void optionButtonsSetTheQueryType() {
+    const struct {
+      const char* name;
+      int type;
+    } cases[] = {{"optIntelligentPhrase", 3}, {"optAnyWords", 2}, {"optExactPhrase", 4}, {"optAllWords", 1}};
+    for (const auto& c : cases) {
+      QTest::mouseClick(Find<QRadioButton>(c.name), Qt::LeftButton);
+      QCOMPARE(m_state.QueryType, c.type);
+    }
+    Find<QCheckBox>("chkMaxResIgnore")->click();
+    QVERIFY(m_state.IgnoreMaxResults);
+    Find<QCheckBox>("chkMaxResIgnore")->click();
+    QVERIFY(!m_state.IgnoreMaxResults);
+  }
+
+  void choosingADirectorySetsSearchDirWithATrailingSlash() {
+    QTemporaryDir other;
+    m_window->SetDir1Path(other.path());
+    QCOMPARE(m_state.SearchDir, other.path() + QLatin1Char('/'));
+    m_window->SetDir1Path(QStringLiteral("/"));
+    QCOMPARE(m_state.SearchDir, QStringLiteral("/"));
+  }
+
+  void choosingAVolumePointsDir1AtItsRoot() {
+    auto* drives = Find<QComboBox>("Drive1");
+    QVERIFY(drives->count() > 0);
+    int rootIndex = drives->findData(QStringLiteral("/"));
+    QVERIFY(rootIndex >= 0);
+    m_window->SetDir1Path(m_dir.path());
+    m_window->SetDrive1Index(rootIndex);
+    QCOMPARE(m_state.SearchDir, QStringLiteral("/"));
+  }
+
+  void controlsWithoutAVisibleLabelHaveAccessibleNames() {
+    for (const char* name : {"txtSearchQuery", "txtMaxResult", "tv1", "rtxtResults", "txtSQLog", "txtWILog",
+                             "txtOutputLog", "Drive1", "Dir1"}) {
+      QVERIFY2(!Find<QWidget>(name)->accessibleName().isEmpty(), name);
+    }
+  }
+};
+
+}  // namespace tavik
+
+QTEST_MAIN(tavik::MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,89 @@
+#include "cli/cli.h"
+
+#include "common/paths.h"
+
+#include <QDir>
+
+namespace tavik::cli {
+
+namespace {
+
+int NotAvailableYet(Context& ctx, const QString& name) {
+  ctx.err << "tavik-cli: " << name << ": not available yet\n";
+  return kExitUsage;
+}
+
+Command Pending(const char* name, const char* usage, const char* summary) {
+  const QString n = QLatin1String(name);
+  return {n, QLatin1String(usage), QLatin1String(summary),
+          [n](Context& ctx, const QStringList&) { return NotAvailableYet(ctx, n); }};
+}
+
+void PrintHelp(QTextStream& out) {
+  out << "Usage: tavik-cli [--setupdir DIR] COMMAND [ARGS]\n"
+         "       tavik-cli --help | --version\n\n"
+         "Options:\n"
+         "  --setupdir DIR  directory of the stores (default: the current directory)\n"
+         "  --help          show this help\n"
+         "  --version       show the version\n\n"
+         "Commands:\n";
+  for (const Command& c : Commands())
+    out << "  " << (c.name + QLatin1Char(' ') + c.usage).leftJustified(46) << c.summary << '\n';
+}
+
+}  // namespace
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands{
+      Pending("index", "[DIR]", "index the documents and tables under DIR"),
+      Pending("search", "[--type all|any|iphrase|ephrase] WORDS...", "search the word index"),
+      Pending("senses", "WORD", "list a word's senses and synonyms from the thesaurus"),
+      Pending("queries", "", "list the saved queries and their results"),
+      Pending("stats", "", "count the words, sources and locations of the word index"),
+  };
+  return commands;
+}
+
+int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
+  QString setupDir = StartupDirectory();
+  int i = 0;
+  for (; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      PrintHelp(out);
+      return kExitOk;
+    }
+    if (a == QLatin1String("--version")) {
+      out << "tavik-cli " << TAVIK_VERSION << '\n';
+      return kExitOk;
+    }
+    if (a == QLatin1String("--setupdir")) {
+      if (i + 1 >= args.size()) {
+        err << "tavik-cli: --setupdir needs a directory\n";
+        return kExitUsage;
+      }
+      setupDir = WithTrailingSlash(args[++i]);
+      continue;
+    }
+    if (a.startsWith(QLatin1Char('-'))) {
+      err << "tavik-cli: unknown option " << a << " (see --help)\n";
+      return kExitUsage;
+    }
+    break;
+  }
+  if (i >= args.size()) {
+    err << "tavik-cli: no command given (see --help)\n";
+    return kExitUsage;
+  }
+  const QString name = args[i];
+  for (const Command& c : Commands()) {
+    if (c.name == name) {
+      Context ctx{setupDir, out, err};
+      return c.run(ctx, args.mid(i + 1));
+    }
+  }
+  err << "tavik-cli: unknown command " << name << " (see --help)\n";
+  return kExitUsage;
+}
+
+}  // namespace tavik::cli

@@ -1,0 +1,13 @@
+// Entry of tavik-cli.
+#include "cli/cli.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  return tavik::cli::Run(QCoreApplication::arguments().mid(1), out, err);
+}
