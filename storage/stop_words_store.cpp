@@ -1,0 +1,81 @@
+// tblStopWords (StopWord, StopWordKey) read once into a hash set of folded keys.
+// The store is opened read-only: nothing in the program writes it.
+#include "storage/stop_words_store.h"
+
+#include "storage/database.h"
+
+#include <QFileInfo>
+
+namespace tavik {
+
+namespace {
+
+// Lower-case ASCII words (almost every word of English text) are their own key,
+// which spares the normalization and folding on the hot path.
+bool IsOwnKey(const QString& word) {
+  for (QChar c : word) {
+    const char16_t u = c.unicode();
+    if (u >= 128 || (u >= u'A' && u <= u'Z')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StopWordsStore::OpenStopWordsDb(const QString& setupDir) {
+  CloseStopWordsDb();
+  Database db;
+  if (!db.Open(setupDir + QLatin1String(kStopWordsFileName), QString(), OpenMode::ReadOnly).ok()) return false;
+  Result<Statement> st = db.Prepare(QStringLiteral("SELECT StopWord FROM tblStopWords;"));
+  if (!st.ok()) return false;
+  QSet<QString> keys;
+  for (;;) {
+    Result<bool> row = st->Next();
+    if (!row.ok()) return false;
+    if (!*row) break;
+    keys.insert(FoldKey(st->Text(0)));
+  }
+  m_keys = std::move(keys);
+  m_open = true;
+  return true;
+}
+
+bool StopWordsStore::CloseStopWordsDb() {
+  m_keys.clear();
+  m_open = false;
+  return true;
+}
+
+bool StopWordsStore::IsStopWord(const QString& word) const {
+  if (m_keys.isEmpty()) return false;
+  return m_keys.contains(IsOwnKey(word) ? word : FoldKey(word));
+}
+
+void StopWordsStore::RemoveStopWords(QStringList& words) const {
+  if (m_keys.isEmpty()) return;
+  words.removeIf([this](const QString& w) { return IsStopWord(w); });
+}
+
+Status CreateStopWordsStore(const QString& path, const QStringList& words) {
+  if (QFileInfo::exists(path)) return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": already exists"));
+  Database db;
+  Status status = db.Open(path, QString(), OpenMode::Create);
+  if (!status.ok()) return status;
+  status = db.Execute(QStringLiteral(
+      "CREATE TABLE tblStopWords (Id INTEGER PRIMARY KEY, StopWord TEXT NOT NULL, StopWordKey TEXT NOT NULL);"
+      "CREATE UNIQUE INDEX idxStopWordsKey ON tblStopWords (StopWordKey);"));
+  if (!status.ok()) return status;
+  Transaction tx(db);
+  if (!tx.status().ok()) return tx.status();
+  Result<Statement> insert =
+      db.Prepare(QStringLiteral("INSERT OR IGNORE INTO tblStopWords (StopWord, StopWordKey) VALUES (?, ?);"));
+  if (!insert.ok()) return insert.status();
+  for (const QString& w : words) {
+    status = insert->BindAll(w, FoldKey(w));
+    if (status.ok()) status = insert->Run();
+    if (!status.ok()) return status;
+  }
+  return tx.Commit();
+}
+
+}  // namespace tavik

@@ -1,0 +1,45 @@
+// The stop-word store: StopWords.mdb in the setup directory, a plain (unencrypted)
+// read-only list in tblStopWords. Opening reads the whole list into memory, so each
+// test is a hash lookup; the answers equal the table's case-insensitive equality
+// (FoldKey on both sides), for every letter.
+#pragma once
+
+#include "common/result.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace tavik {
+
+inline constexpr char kStopWordsFileName[] = "StopWords.mdb";
+
+class StopWordsStore {
+ public:
+  // Opens setupDir + "StopWords.mdb" (setupDir is a prefix used as given, normally
+  // ending in "/") and loads its words. False when the file is missing or unreadable;
+  // then no word is a stop word.
+  bool OpenStopWordsDb(const QString& setupDir);
+  // Forgets the list; always true, also when nothing is open.
+  bool CloseStopWordsDb();
+  bool IsOpen() const { return m_open; }
+
+  // True when the list holds the word without regard to letter case. False while
+  // the store is not open.
+  bool IsStopWord(const QString& word) const;
+  // Drops the stop words from the list; the rest keep their order.
+  void RemoveStopWords(QStringList& words) const;
+
+  // The number of distinct stop words loaded.
+  qsizetype Size() const { return m_keys.size(); }
+
+ private:
+  QSet<QString> m_keys;  // FoldKey of every StopWord
+  bool m_open = false;
+};
+
+// Writes a new stop-word store at path with the given words (duplicates without
+// regard to case are kept once). Fails when the file already exists.
+Status CreateStopWordsStore(const QString& path, const QStringList& words);
+
+}  // namespace tavik
