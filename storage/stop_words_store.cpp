@@ -22,13 +22,19 @@ bool IsOwnKey(const QString& word) {
 
 }  // namespace
 
+size_t StopWordsStore::KeyHash::operator()(const QString& key) const noexcept {
+  size_t h = 14695981039346656037ull;
+  for (QChar c : key) h = (h ^ c.unicode()) * 1099511628211ull;
+  return h;
+}
+
 bool StopWordsStore::OpenStopWordsDb(const QString& setupDir) {
   CloseStopWordsDb();
   Database db;
   if (!db.Open(setupDir + QLatin1String(kStopWordsFileName), QString(), OpenMode::ReadOnly).ok()) return false;
   Result<Statement> st = db.Prepare(QStringLiteral("SELECT StopWord FROM tblStopWords;"));
   if (!st.ok()) return false;
-  QSet<QString> keys;
+  std::unordered_set<QString, KeyHash> keys;
   for (;;) {
     Result<bool> row = st->Next();
     if (!row.ok()) return false;
@@ -47,12 +53,12 @@ bool StopWordsStore::CloseStopWordsDb() {
 }
 
 bool StopWordsStore::IsStopWord(const QString& word) const {
-  if (m_keys.isEmpty()) return false;
-  return m_keys.contains(IsOwnKey(word) ? word : FoldKey(word));
+  if (m_keys.empty()) return false;
+  return m_keys.count(IsOwnKey(word) ? word : FoldKey(word)) > 0;
 }
 
 void StopWordsStore::RemoveStopWords(QStringList& words) const {
-  if (m_keys.isEmpty()) return;
+  if (m_keys.empty()) return;
   words.removeIf([this](const QString& w) { return IsStopWord(w); });
 }
 

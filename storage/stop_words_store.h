@@ -6,9 +6,10 @@
 
 #include "common/result.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <unordered_set>
 
 namespace tavik {
 
@@ -31,10 +32,15 @@ class StopWordsStore {
   void RemoveStopWords(QStringList& words) const;
 
   // The number of distinct stop words loaded.
-  qsizetype Size() const { return m_keys.size(); }
+  qsizetype Size() const { return static_cast<qsizetype>(m_keys.size()); }
 
  private:
-  QSet<QString> m_keys;  // FoldKey of every StopWord
+  // A short FNV-1a over the UTF-16 units: Qt's seeded string hash costs more than
+  // the whole stemming of a word here.
+  struct KeyHash {
+    size_t operator()(const QString& key) const noexcept;
+  };
+  std::unordered_set<QString, KeyHash> m_keys;  // FoldKey of every StopWord
   bool m_open = false;
 };
 
