@@ -1,0 +1,145 @@
+// Line reading for text files of any size: the file is read in 1 MiB blocks, each
+// decoded into UTF-16 and scanned for line ends. Memory stays at about one block
+// plus one line (itself bounded by kMaxLineChars).
+#include "indexer/convert/text_line_reader.h"
+
+#include "indexer/convert/conversion_limits.h"
+
+#include <QFileInfo>
+
+namespace tavik {
+namespace {
+
+constexpr qint64 kBlockBytes = qint64(1) << 20;
+
+}  // namespace
+
+Status TextLineReader::Open(const QString& path, TextEncoding encoding) {
+  m_file.close();
+  m_buffer.clear();
+  m_carry.clear();
+  m_pos = 0;
+  m_skipLf = m_eof = m_carryIsWholeLine = false;
+  m_bytesRead = 0;
+  const QFileInfo info(path);
+  if (!info.exists()) return m_status = Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
+  if (!info.isFile())
+    return m_status = Status::Error(ErrorKind::Invalid, path + QStringLiteral(": not a regular file"));
+  m_file.setFileName(path);
+  if (!m_file.open(QIODevice::ReadOnly))
+    return m_status = Status::Error(ErrorKind::IoError, path + QStringLiteral(": ") + m_file.errorString());
+  m_fileSize = m_file.size();
+  m_status = DecideEncoding(encoding);
+  if (!m_status.ok()) m_file.close();
+  return m_status;
+}
+
+Status TextLineReader::DecideEncoding(TextEncoding encoding) {
+  const QString path = m_file.fileName();
+  const QByteArray head = m_file.read(kBinarySniffBytes);
+  const Bom bom = DetectBom(head);
+  m_decoding = bom == Bom::Utf16Le ? Decoding::Utf16Le : bom == Bom::Utf16Be ? Decoding::Utf16Be : Decoding::Utf8;
+  if (encoding == TextEncoding::Detect && bom == Bom::None) {
+    if (LooksBinary(head))
+      return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": binary data, not text"));
+    // One pass over the whole file: a single invalid sequence anywhere means the
+    // file is not UTF-8, so the decision cannot be made from the head alone.
+    QByteArray tail;
+    bool valid = true;
+    m_file.seek(0);
+    while (valid) {
+      QByteArray block = m_file.read(kBlockBytes);
+      if (block.isEmpty()) {
+        if (m_file.error() != QFileDevice::NoError)
+          return Status::Error(ErrorKind::IoError, path + QStringLiteral(": ") + m_file.errorString());
+        valid = tail.isEmpty();
+        break;
+      }
+      block.prepend(tail);
+      const qsizetype cut = Utf8CutTailLength(block);
+      valid = IsValidUtf8(QByteArrayView(block).first(block.size() - cut));
+      tail = block.last(cut);
+    }
+    if (!valid) m_decoding = Decoding::Cp1252;
+  }
+  switch (m_decoding) {
+    case Decoding::Utf8: m_decoder = QStringDecoder(QStringConverter::Utf8); break;
+    case Decoding::Utf16Le: m_decoder = QStringDecoder(QStringConverter::Utf16LE); break;
+    case Decoding::Utf16Be: m_decoder = QStringDecoder(QStringConverter::Utf16BE); break;
+    case Decoding::Cp1252: break;
+  }
+  m_bytesRead = BomLength(bom);
+  if (!m_file.seek(m_bytesRead))
+    return Status::Error(ErrorKind::IoError, path + QStringLiteral(": ") + m_file.errorString());
+  return Status::Ok();
+}
+
+bool TextLineReader::Fill() {
+  if (m_eof || !m_file.isOpen()) return false;
+  const QByteArray block = m_file.read(kBlockBytes);
+  if (block.isEmpty()) {
+    if (m_file.error() != QFileDevice::NoError)
+      m_status = Status::Error(ErrorKind::IoError, m_file.fileName() + QStringLiteral(": ") + m_file.errorString());
+    m_eof = true;
+    m_file.close();
+    return false;
+  }
+  m_bytesRead += block.size();
+  m_buffer = m_decoding == Decoding::Cp1252 ? DecodeCp1252(block) : m_decoder.decode(block);
+  m_pos = 0;
+  return true;
+}
+
+bool TextLineReader::BreakIfLong(QString& line) {
+  if (line.size() <= kMaxLineChars) return false;
+  qsizetype cut = kMaxLineChars;
+  for (qsizetype i = kMaxLineChars - 1; i >= kMaxLineChars - kLineBreakSearch; --i) {
+    if (line[i] == u' ' || line[i] == u'\t') {
+      cut = i + 1;
+      break;
+    }
+  }
+  m_carry = line.sliced(cut);
+  line.truncate(cut);
+  return true;
+}
+
+bool TextLineReader::ReadLine(QString& line) {
+  line.clear();
+  if (!m_status.ok()) return false;
+  if (m_carryIsWholeLine) {
+    line = std::move(m_carry);
+    m_carry.clear();
+    m_carryIsWholeLine = BreakIfLong(line);
+    return true;
+  }
+  line = std::move(m_carry);
+  m_carry.clear();
+  bool any = !line.isEmpty();
+  for (;;) {
+    if (m_pos >= m_buffer.size()) {
+      if (!Fill()) return m_status.ok() && any;
+      continue;
+    }
+    const char16_t* d = reinterpret_cast<const char16_t*>(m_buffer.constData());
+    const qsizetype n = m_buffer.size();
+    if (m_skipLf) {
+      m_skipLf = false;
+      if (d[m_pos] == u'\n' && ++m_pos >= n) continue;
+    }
+    qsizetype i = m_pos;
+    while (i < n && d[i] != u'\r' && d[i] != u'\n') ++i;
+    line.append(QStringView(d + m_pos, i - m_pos));
+    any = true;
+    if (i < n) {
+      m_skipLf = d[i] == u'\r';
+      m_pos = i + 1;
+      m_carryIsWholeLine = BreakIfLong(line);
+      return true;
+    }
+    m_pos = n;
+    if (BreakIfLong(line)) return true;
+  }
+}
+
+}  // namespace tavik
