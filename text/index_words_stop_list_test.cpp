@@ -1,0 +1,36 @@
+// The index-word pipeline with the stop-word list that the build makes (data/; run
+// after a full build): stop words are tested after stemming and blanking, so their
+// stems and blanked contractions must be caught in any letter case.
+#include "common/testsupport/test_support.h"
+#include "storage/stop_words_store.h"
+#include "text/word_extraction.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace tavik {
+namespace {
+
+TEST(IndexWordsWithStopList, StopWordsInEveryFormAreDropped) {
+  StopWordsStore store;
+  ASSERT_TRUE(store.OpenStopWordsDb(test::BinaryDir() + QStringLiteral("/data/")))
+      << "StopWords.mdb is missing from the build's data/ folder: build the target tavik_data first";
+  const StopWordTest isStop = [&store](const QString& w) { return store.IsStopWord(w); };
+  struct Case {
+    QString text;
+    QStringList words;
+  } cases[] = {
+      {"The house and the WIDGETS was there", {"hous", "WIDGET"}},
+      {"It's DON'T You're isn't (Everything) THEMSELVES", {}},
+      // "happened," keeps its suffix: the comma is still attached while stemming.
+      {"Whatever happened, nobody named the ships", {"happened", "name", "ship"}},
+      {"THE HARBOUR WAS QUIET", {"HARBOUR", "QUIET"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IndexWords(c.text, isStop), c.words) << c.text.toStdString();
+}
+
+}  // namespace
+}  // namespace tavik
