@@ -66,6 +66,11 @@ TEST_F(BuiltThesaurus, LookupsIgnoreCaseAndBlankQuotes) {
   EXPECT_EQ(clock.Word, "o'clock");
   EXPECT_EQ(clock.advs.size(), 1);
   EXPECT_EQ(m_store.GetThesaurusWord(m_store.GetThesaurusWordId(clock.Word)), "o'clock");
+  // Words keep WordNet's spelling; lower case wins where both occur.
+  QString einstein = "einstein";
+  EXPECT_EQ(m_store.GetThesaurusWord(m_store.GetThesaurusWordId(einstein)), "Einstein");
+  QString mercury = "MERCURY";
+  EXPECT_EQ(m_store.GetThesaurusWord(m_store.GetThesaurusWordId(mercury)), "mercury");
 }
 
 TEST_F(BuiltThesaurus, AbsentWordLeavesEveryListEmpty) {

@@ -122,11 +122,13 @@ int Build(const QString& dir, const QString& output) {
       *it = word;
     }
   };
-  for (const auto& part : index)
-    for (const IndexEntry& e : part) note(e.word);
+  // The synsets carry the real spellings; the index files only lower case.
   for (const auto& part : synsets)
     for (const Synset& s : part)
       for (const QString& w : s.words) note(w);
+  for (const auto& part : index)
+    for (const IndexEntry& e : part)
+      if (!spelling.contains(ThesaurusWordKey(e.word))) note(e.word);
 
   ThesaurusWriter writer;
   Status status = writer.Create(output, StorePassword());
