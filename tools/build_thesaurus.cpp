@@ -25,6 +25,7 @@ constexpr Part kParts[] = {{kNoun, "noun"}, {kVerb, "verb"}, {kAdjective, "adj"}
 
 struct Synset {
   QStringList words;
+  QList<qint64> wordIds;  // of words, once they are stored
   QString gloss;
   qint64 descriptionId = 0;
 };
@@ -141,6 +142,9 @@ int Build(const QString& dir, const QString& output) {
     if (!id.ok()) return Fail(id.status());
     ids.insert(key, *id);
   }
+  for (auto& part : synsets)
+    for (Synset& s : part)
+      for (const QString& w : s.words) s.wordIds << ids.value(ThesaurusWordKey(w));
 
   for (int p = 0; p < 4; ++p) {
     for (const IndexEntry& e : index[p]) {
@@ -159,8 +163,7 @@ int Build(const QString& dir, const QString& output) {
         Result<qint64> wdId = writer.AddWordSense(wordId, kParts[p].type, sense + 1, it->descriptionId);
         if (!wdId.ok()) return Fail(wdId.status());
         QList<qint64> listed{wordId};
-        for (const QString& w : it->words) {
-          const qint64 synonymId = ids.value(ThesaurusWordKey(w));
+        for (const qint64 synonymId : it->wordIds) {
           if (listed.contains(synonymId)) continue;
           listed << synonymId;
           status = writer.AddSynonym(*wdId, synonymId);
