@@ -44,7 +44,7 @@ qsizetype CountTokens(QStringView text, QChar separator = u' ');
 QStringList Tokenize(QStringView text, QChar separator = u' ');
 
 // The Porter stem of the word. Words over kMaxStemLength characters come back
-// unchanged, as does everything after a NUL character is cut off first. Letter case
+// unchanged; otherwise a NUL character ends the word (what follows is dropped). Letter case
 // does not change the stem: the word is stemmed in lower case and the stem takes
 // the case of the word position by position (WIDGETS -> WIDGET, Houses -> House).
 // Punctuation is part of the word here, so "running," has no suffix to strip.
@@ -64,8 +64,11 @@ using StopWordTest = std::function<bool(const QString&)>;
 // The index-word pipeline, in this order and no other: split on single blanks; for
 // each token, stem it with its punctuation still attached, then blank the
 // punctuation; drop the word when it is a number or a stop word, or when it is
-// empty or longer than kMaxIndexWordLength. Kept words keep their letter case and
-// their order; an empty isStopWord treats no word as a stop word.
+// empty or longer than kMaxIndexWordLength. A number is recognised on the blanked
+// word and also on the stem with punctuation stripped from its ends only, since the
+// decimal point is punctuation ("3.5" and "3.5%" are dropped, not kept as "3 5").
+// Kept words keep their letter case and their order; an empty isStopWord treats no
+// word as a stop word.
 QStringList IndexWords(QStringView text, const StopWordTest& isStopWord);
 // The same, appending to words (lets a caller reuse one list across chunks).
 void AppendIndexWords(QStringView text, const StopWordTest& isStopWord, QStringList& words);
