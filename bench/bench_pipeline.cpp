@@ -3,13 +3,13 @@
 // and without any stop test, next to tokenizing alone. The text is about 1 MB made
 // from a fixed set of sentences in a fixed pseudo-random order, fed line by line as
 // the document indexer does.
-#include "common/testsupport/test_support.h"
-#include "storage/stop_words_store.h"
-#include "text/word_extraction.h"
-
 #include <benchmark/benchmark.h>
 
 #include <random>
+
+#include "common/testsupport/test_support.h"
+#include "storage/stop_words_store.h"
+#include "text/word_extraction.h"
 
 namespace {
 
@@ -22,12 +22,15 @@ const char* const kSentences[] = {
     "He didn't believe that the letter was genuine; the handwriting was too careful, too deliberate.",
     "Prices rose by 3.5% over the winter, and the merchants complained that trade had never been slower.",
     "When the storm finally broke, the rain hammered on the slate roofs for hours without pausing.",
-    "The committee's report recommended new drainage, better lighting, and a school for the younger children.",
+    "The committee's report recommended new drainage, better lighting, and a school for the younger "
+    "children.",
     "Widgets, gadgets and assorted machine parts were stacked in crates along the northern wall.",
     "It's often said that a town is only as strong as the people who are willing to look after it.",
     "The doctor walked slowly up the hill, stopping now and then to catch his breath and admire the view.",
-    "Several travellers arrived on Thursday, asking for rooms and a hot meal before continuing their journey.",
-    "Although the bridge had been repaired twice, the engineers warned that it would not survive another flood.",
+    "Several travellers arrived on Thursday, asking for rooms and a hot meal before continuing their "
+    "journey.",
+    "Although the bridge had been repaired twice, the engineers warned that it would not survive another "
+    "flood.",
     "Her grandmother kept bees behind the cottage and sold honey at the market every Saturday.",
     "They argued about the boundary of the north field until the surveyor produced his measurements.",
     "A small library opened in the former customs house, with shelves donated by the families of the parish.",

@@ -2,9 +2,9 @@
 // The store is opened read-only: nothing in the program writes it.
 #include "storage/stop_words_store.h"
 
-#include "storage/database.h"
-
 #include <QFileInfo>
+
+#include "storage/database.h"
 
 namespace tavik {
 
@@ -31,7 +31,8 @@ size_t StopWordsStore::KeyHash::operator()(const QString& key) const noexcept {
 bool StopWordsStore::OpenStopWordsDb(const QString& setupDir) {
   CloseStopWordsDb();
   Database db;
-  if (!db.Open(setupDir + QLatin1String(kStopWordsFileName), QString(), OpenMode::ReadOnly).ok()) return false;
+  if (!db.Open(setupDir + QLatin1String(kStopWordsFileName), QString(), OpenMode::ReadOnly).ok())
+    return false;
   Result<Statement> st = db.Prepare(QStringLiteral("SELECT StopWord FROM tblStopWords;"));
   if (!st.ok()) return false;
   std::unordered_set<QString, KeyHash> keys;
@@ -63,7 +64,8 @@ void StopWordsStore::RemoveStopWords(QStringList& words) const {
 }
 
 Status CreateStopWordsStore(const QString& path, const QStringList& words) {
-  if (QFileInfo::exists(path)) return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": already exists"));
+  if (QFileInfo::exists(path))
+    return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": already exists"));
   Database db;
   Status status = db.Open(path, QString(), OpenMode::Create);
   if (!status.ok()) return status;

@@ -4,12 +4,11 @@
 // (FoldKey on both sides), for every letter.
 #pragma once
 
-#include "common/result.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <unordered_set>
+
+#include "common/result.h"
 
 namespace tavik {
 

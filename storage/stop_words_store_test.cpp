@@ -2,12 +2,12 @@
 // after a full build), and against small stores made here.
 #include "storage/stop_words_store.h"
 
-#include "common/testsupport/test_support.h"
-#include "storage/database.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include "common/testsupport/test_support.h"
+#include "storage/database.h"
 
 namespace tavik {
 namespace {
@@ -24,7 +24,8 @@ class BuiltStopWords : public ::testing::Test {
 };
 
 TEST_F(BuiltStopWords, FunctionWordsInAnyCaseAreStopWords) {
-  for (const char* w : {"the", "THE", "The", "tHe", "and", "which", "Themselves"}) EXPECT_TRUE(m_store.IsStopWord(w)) << w;
+  for (const char* w : {"the", "THE", "The", "tHe", "and", "which", "Themselves"})
+    EXPECT_TRUE(m_store.IsStopWord(w)) << w;
   for (const char* w : {"house", "widget", "", "th", "the cat"}) EXPECT_FALSE(m_store.IsStopWord(w)) << w;
   EXPECT_GT(m_store.Size(), 200);
 }
@@ -34,15 +35,18 @@ TEST_F(BuiltStopWords, CoversWhatIndexingAndQueriesMakeOfStopWords) {
   for (const char* w : {"wa", "thi", "veri", "becaus", "don t", "it", "you r", "don", "t", "isn", "s"})
     EXPECT_TRUE(m_store.IsStopWord(w)) << w;
   // Stems that are words of their own stay searchable.
-  for (const char* w : {"name", "quit", "noon", "sever", "accord", "won"}) EXPECT_FALSE(m_store.IsStopWord(w)) << w;
+  for (const char* w : {"name", "quit", "noon", "sever", "accord", "won"})
+    EXPECT_FALSE(m_store.IsStopWord(w)) << w;
 }
 
 TEST_F(BuiltStopWords, AnswersEqualTheTablesOwnComparison) {
   Database db;
   ASSERT_TRUE(db.Open(BuiltStoreDir() + kStopWordsFileName, QString(), OpenMode::ReadOnly).ok());
-  Result<Statement> st = db.Prepare(QStringLiteral("SELECT count(*) FROM tblStopWords WHERE StopWordKey = ?;"));
+  Result<Statement> st =
+      db.Prepare(QStringLiteral("SELECT count(*) FROM tblStopWords WHERE StopWordKey = ?;"));
   ASSERT_TRUE(st.ok());
-  for (const char* w : {"the", "The", "OURSELVES", "Whom", "house", "AN", "a", "i", "I", "x", "don t", "Don T"}) {
+  for (const char* w :
+       {"the", "The", "OURSELVES", "Whom", "house", "AN", "a", "i", "I", "x", "don t", "Don T"}) {
     ASSERT_TRUE(st->BindAll(FoldKey(QString::fromUtf8(w))).ok());
     ASSERT_TRUE(*st->Next());
     EXPECT_EQ(m_store.IsStopWord(QString::fromUtf8(w)), st->Int(0) > 0) << w;
@@ -74,13 +78,16 @@ TEST(StopWordsStore, MissingStoreFailsAndNothingIsAStopWord) {
 TEST(StopWordsStore, CaseIsIgnoredBeyondAsciiAndQuotesAreJustCharacters) {
   QTemporaryDir dir;
   const QString setup = dir.path() + QLatin1Char('/');
-  ASSERT_TRUE(CreateStopWordsStore(setup + kStopWordsFileName, {"CAFÉ", "o'clock", "x' OR '1'='1", "Über", "über"}).ok());
+  ASSERT_TRUE(
+      CreateStopWordsStore(setup + kStopWordsFileName, {"CAFÉ", "o'clock", "x' OR '1'='1", "Über", "über"})
+          .ok());
   EXPECT_FALSE(CreateStopWordsStore(setup + kStopWordsFileName, {"again"}).ok());  // never overwrites
 
   StopWordsStore store;
   ASSERT_TRUE(store.OpenStopWordsDb(setup));
   EXPECT_EQ(store.Size(), 4);
-  for (const char* w : {"café", "Café", "O'CLOCK", "x' OR '1'='1", "ÜBER"}) EXPECT_TRUE(store.IsStopWord(QString::fromUtf8(w))) << w;
+  for (const char* w : {"café", "Café", "O'CLOCK", "x' OR '1'='1", "ÜBER"})
+    EXPECT_TRUE(store.IsStopWord(QString::fromUtf8(w))) << w;
   // The decomposed spelling (e + combining acute) is the same word.
   EXPECT_TRUE(store.IsStopWord(QStringLiteral("cafe\u0301")));
   EXPECT_FALSE(store.IsStopWord("x"));

@@ -11,11 +11,16 @@ namespace tavik {
 
 QList<WordSense>* WordSenses::ForType(int type) {
   switch (type) {
-    case kNoun: return &nouns;
-    case kVerb: return &verbs;
-    case kAdjective: return &adjs;
-    case kAdverb: return &advs;
-    default: return nullptr;
+    case kNoun:
+      return &nouns;
+    case kVerb:
+      return &verbs;
+    case kAdjective:
+      return &adjs;
+    case kAdverb:
+      return &advs;
+    default:
+      return nullptr;
   }
 }
 
@@ -45,7 +50,8 @@ bool ThesaurusStore::OpenThesaurusDb(const QString& setupDir) {
   } const statements[] = {
       {&m_wordId, "SELECT Id FROM tblWords WHERE WordKey = ?;"},
       {&m_senses,
-       "SELECT WDId, Sense, DescriptionId FROM tblWordDescriptions WHERE WordId = ? AND Type = ? ORDER BY Sense;"},
+       "SELECT WDId, Sense, DescriptionId FROM tblWordDescriptions WHERE WordId = ? AND Type = ? ORDER BY "
+       "Sense;"},
       {&m_synonyms, "SELECT SynonymId FROM tblSynonyms WHERE WDId = ? ORDER BY Id;"},
       {&m_word, "SELECT Word FROM tblWords WHERE Id = ?;"},
       {&m_description, "SELECT Description FROM tblDescriptions WHERE Id = ?;"},
@@ -152,7 +158,8 @@ QString ThesaurusStore::GetThesaurusWord(qint64 id) { return TextById(IsOpen(), 
 QString ThesaurusStore::GetDescription(qint64 id) { return TextById(IsOpen(), m_description, id); }
 
 Status ThesaurusWriter::Create(const QString& path, const QString& password) {
-  if (QFileInfo::exists(path)) return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": already exists"));
+  if (QFileInfo::exists(path))
+    return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": already exists"));
   Status status = m_db.Open(path, password, OpenMode::Create);
   if (status.ok())
     status = m_db.Execute(QStringLiteral(
@@ -160,7 +167,8 @@ Status ThesaurusWriter::Create(const QString& path, const QString& password) {
         "CREATE TABLE tblDescriptions (Id INTEGER PRIMARY KEY, Description TEXT NOT NULL);"
         "CREATE TABLE tblWordDescriptions (WDId INTEGER PRIMARY KEY, WordId INTEGER NOT NULL,"
         " Type INTEGER NOT NULL, Sense INTEGER NOT NULL, DescriptionId INTEGER NOT NULL);"
-        "CREATE TABLE tblSynonyms (Id INTEGER PRIMARY KEY, WDId INTEGER NOT NULL, SynonymId INTEGER NOT NULL);"));
+        "CREATE TABLE tblSynonyms (Id INTEGER PRIMARY KEY, WDId INTEGER NOT NULL, SynonymId INTEGER NOT "
+        "NULL);"));
   if (status.ok()) status = m_db.Begin();
   struct {
     Statement* target;
@@ -168,7 +176,8 @@ Status ThesaurusWriter::Create(const QString& path, const QString& password) {
   } const statements[] = {
       {&m_addWord, "INSERT INTO tblWords (Word, WordKey) VALUES (?, ?);"},
       {&m_addDescription, "INSERT INTO tblDescriptions (Description) VALUES (?);"},
-      {&m_addSense, "INSERT INTO tblWordDescriptions (WordId, Type, Sense, DescriptionId) VALUES (?, ?, ?, ?);"},
+      {&m_addSense,
+       "INSERT INTO tblWordDescriptions (WordId, Type, Sense, DescriptionId) VALUES (?, ?, ?, ?);"},
       {&m_addSynonym, "INSERT INTO tblSynonyms (WDId, SynonymId) VALUES (?, ?);"},
   };
   for (const auto& s : statements) {
@@ -214,10 +223,10 @@ Status ThesaurusWriter::AddSynonym(qint64 wdId, qint64 synonymId) {
 
 Status ThesaurusWriter::Finish() {
   for (Statement* st : {&m_addWord, &m_addDescription, &m_addSense, &m_addSynonym}) *st = Statement();
-  Status status = m_db.Execute(QStringLiteral(
-      "CREATE UNIQUE INDEX idxWordsKey ON tblWords (WordKey);"
-      "CREATE INDEX idxWordDescriptionsWord ON tblWordDescriptions (WordId, Type, Sense);"
-      "CREATE INDEX idxSynonymsWDId ON tblSynonyms (WDId);"));
+  Status status = m_db.Execute(
+      QStringLiteral("CREATE UNIQUE INDEX idxWordsKey ON tblWords (WordKey);"
+                     "CREATE INDEX idxWordDescriptionsWord ON tblWordDescriptions (WordId, Type, Sense);"
+                     "CREATE INDEX idxSynonymsWDId ON tblSynonyms (WDId);"));
   if (status.ok()) status = m_db.Commit();
   m_db.Close();
   return status;

@@ -6,12 +6,12 @@
 // so the tables are defined in this one module.
 #pragma once
 
-#include "common/result.h"
-#include "storage/database.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "common/result.h"
+#include "storage/database.h"
 
 namespace tavik {
 
@@ -25,8 +25,8 @@ inline constexpr int kAdverb = 4;
 
 struct WordSense {
   QString Description;
-  int Sense = 0;          // the sense number within its part of speech, from 1
-  QStringList Synonyms;   // the other words of the sense, in the store's order
+  int Sense = 0;         // the sense number within its part of speech, from 1
+  QStringList Synonyms;  // the other words of the sense, in the store's order
 };
 
 // All senses of one word, by part of speech, each list in sense order.

@@ -2,13 +2,12 @@
 // (data/; run after a full build), and against tiny stores written here.
 #include "storage/thesaurus_store.h"
 
-#include "common/testsupport/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
 #include <ostream>
+
+#include "common/testsupport/test_support.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -48,13 +47,9 @@ TEST_F(BuiltThesaurus, LookupsIgnoreCaseAndBlankQuotes) {
     QString typed, blanked;
     bool found;
   } cases[] = {
-      {"HOUSE", "HOUSE", true},
-      {"'house'", "house", true},
-      {"house's", "house s", false},
+      {"HOUSE", "HOUSE", true},     {"'house'", "house", true}, {"house's", "house s", false},
       {"o'clock", "o clock", true},  // stored with its quote, found with it blanked
-      {"put up", "put up", true},
-      {"'", "", false},
-      {"qwertyuiop", "qwertyuiop", false},
+      {"put up", "put up", true},   {"'", "", false},           {"qwertyuiop", "qwertyuiop", false},
   };
   for (const Case& c : cases) {
     QString word = c.typed;
@@ -78,7 +73,8 @@ TEST_F(BuiltThesaurus, AbsentWordLeavesEveryListEmpty) {
   senses.nouns.append(WordSense{"stale", 1, {}});
   m_store.GetWordSenses("qwertyuiop", senses);
   EXPECT_EQ(senses.Word, "qwertyuiop");
-  EXPECT_TRUE(senses.nouns.isEmpty() && senses.verbs.isEmpty() && senses.adjs.isEmpty() && senses.advs.isEmpty());
+  EXPECT_TRUE(senses.nouns.isEmpty() && senses.verbs.isEmpty() && senses.adjs.isEmpty() &&
+              senses.advs.isEmpty());
 }
 
 TEST_F(BuiltThesaurus, SatelliteAdjectivesAndMarkersAreAdjectives) {

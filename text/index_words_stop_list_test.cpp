@@ -1,13 +1,13 @@
 // The index-word pipeline with the stop-word list that the build makes (data/; run
 // after a full build): stop words are tested after stemming and blanking, so their
 // stems and blanked contractions must be caught in any letter case.
-#include "common/testsupport/test_support.h"
-#include "storage/stop_words_store.h"
-#include "text/word_extraction.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include "common/testsupport/test_support.h"
+#include "storage/stop_words_store.h"
+#include "text/word_extraction.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

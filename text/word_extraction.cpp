@@ -12,9 +12,9 @@ namespace tavik {
 
 namespace {
 
-constexpr PunctuationTable kPunctuation = {
-    u'\'', u';', u',', u'.', u'#', u'(', u')', u'&', u'^', u'%', u'$', u'@', u'!', u'~',
-    u'<',  u'>', u'?', u'+', u'*', u'/', u'_', u'-', u'<', u'>', u'[', u']', u'{', u'}'};
+constexpr PunctuationTable kPunctuation = {u'\'', u';', u',', u'.', u'#', u'(', u')', u'&', u'^', u'%',
+                                           u'$',  u'@', u'!', u'~', u'<', u'>', u'?', u'+', u'*', u'/',
+                                           u'_',  u'-', u'<', u'>', u'[', u']', u'{', u'}'};
 
 // Every punctuation character is ASCII, so one 128-entry table answers the test.
 constexpr std::array<bool, 128> kIsPunctuation = [] {
@@ -42,8 +42,8 @@ class ThreadStemmer {
   std::string& Buffer() { return m_buffer; }
   // Stems the lower-case UTF-8 word in Buffer(); false when the library fails.
   bool Run(const char*& stem, int& length) {
-    const sb_symbol* out = sb_stemmer_stem(
-        m_stemmer, reinterpret_cast<const sb_symbol*>(m_buffer.data()), static_cast<int>(m_buffer.size()));
+    const sb_symbol* out = sb_stemmer_stem(m_stemmer, reinterpret_cast<const sb_symbol*>(m_buffer.data()),
+                                           static_cast<int>(m_buffer.size()));
     if (!out) return false;
     stem = reinterpret_cast<const char*>(out);
     length = sb_stemmer_length(m_stemmer);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
-
 #include <ostream>
 
 // Readable failure output for Qt strings.
@@ -22,9 +21,11 @@ TEST(PunctuationTable, HasTheTwentyEightEntriesInOrder) {
 }
 
 TEST(Punctuation, CharactersInAndOutOfTheTable) {
-  for (QChar c : QStringLiteral("';,.#()&^%$@!~<>?+*/_-[]{}")) EXPECT_TRUE(IsPunctuationChar(c)) << int(c.unicode());
+  for (QChar c : QStringLiteral("';,.#()&^%$@!~<>?+*/_-[]{}"))
+    EXPECT_TRUE(IsPunctuationChar(c)) << int(c.unicode());
   for (int code = 0; code < 32; ++code) EXPECT_TRUE(IsPunctuationChar(QChar(code))) << code;
-  for (QChar c : QStringLiteral(":\"=\\|` aZ9\x7f\u00e9\u2019")) EXPECT_FALSE(IsPunctuationChar(c)) << int(c.unicode());
+  for (QChar c : QStringLiteral(":\"=\\|` aZ9\x7f\u00e9\u2019"))
+    EXPECT_FALSE(IsPunctuationChar(c)) << int(c.unicode());
   EXPECT_TRUE(IsPunctuation(u"abc,"));
   EXPECT_TRUE(IsPunctuation(u"a\tb"));
   EXPECT_FALSE(IsPunctuation(u"a:b"));
@@ -54,11 +55,7 @@ TEST(Tokenize, SplitsOnTheSeparatorWithoutEmptyPieces) {
     QString text;
     QStringList words;
   } cases[] = {
-      {"  two  words ", {"two", "words"}},
-      {"", {}},
-      {"   ", {}},
-      {"one", {"one"}},
-      {"a\tb c", {"a\tb", "c"}},
+      {"  two  words ", {"two", "words"}}, {"", {}}, {"   ", {}}, {"one", {"one"}}, {"a\tb c", {"a\tb", "c"}},
       {" x  y  z", {"x", "y", "z"}},
   };
   for (const Case& c : cases) {
@@ -85,13 +82,14 @@ TEST(IsNumber, WhatAStringToNumberConversionAccepts) {
     const char16_t* text;
     bool number;
   } cases[] = {
-      {u"1999", true},  {u"3.5", true},   {u" -3.5 ", true}, {u"+7", true},    {u".5", true},
-      {u"5.", true},    {u"1e5", true},   {u"2.5E-3", true}, {u"007", true},   {u"", false},
-      {u" ", false},    {u".", false},    {u"-", false},     {u"1e", false},   {u"e5", false},
-      {u"3 5", false},  {u"1.2.3", false}, {u"3.5%", false}, {u"12a", false},  {u"0x1F", false},
-      {u"inf", false},  {u"nan", false},  {u"1,000", false}, {u"+-1", false},  {u"\u0661", false},
+      {u"1999", true}, {u"3.5", true},    {u" -3.5 ", true}, {u"+7", true},   {u".5", true},
+      {u"5.", true},   {u"1e5", true},    {u"2.5E-3", true}, {u"007", true},  {u"", false},
+      {u" ", false},   {u".", false},     {u"-", false},     {u"1e", false},  {u"e5", false},
+      {u"3 5", false}, {u"1.2.3", false}, {u"3.5%", false},  {u"12a", false}, {u"0x1F", false},
+      {u"inf", false}, {u"nan", false},   {u"1,000", false}, {u"+-1", false}, {u"\u0661", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsNumber(c.text), c.number) << QString::fromUtf16(c.text).toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(IsNumber(c.text), c.number) << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(Stem, PorterStemsKeepingTheCasePattern) {
@@ -117,7 +115,8 @@ TEST(Stem, PorterStemsKeepingTheCasePattern) {
 }
 
 TEST(Stem, CaseNeverChangesTheStem) {
-  for (const QString& w : {QString("generalization"), QString("hopeful"), QString("relational"), QString("agreed")}) {
+  for (const QString& w :
+       {QString("generalization"), QString("hopeful"), QString("relational"), QString("agreed")}) {
     EXPECT_EQ(Stem(w.toUpper()), Stem(w).toUpper()) << w.toStdString();
     EXPECT_EQ(Stem(w.left(1).toUpper() + w.mid(1)).toLower(), Stem(w)) << w.toStdString();
   }

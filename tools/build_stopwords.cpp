@@ -2,13 +2,12 @@
 // starting with "#" are skipped. Writes beside the target and renames at the end,
 // so an interrupted build never leaves a half-written store behind.
 // Usage: build_stopwords LIST OUTPUT
-#include "storage/stop_words_store.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
-
 #include <cstdio>
+
+#include "storage/stop_words_store.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

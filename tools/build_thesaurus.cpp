@@ -5,13 +5,12 @@
 // underscores; adjective position markers such as "(a)" are dropped. A word spelled
 // in lower case in any synset is stored that way, otherwise as first seen.
 // Usage: build_thesaurus WORDNET_DIR OUTPUT   (password: the store password setting)
-#include "storage/thesaurus_store.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-
 #include <cstdio>
+
+#include "storage/thesaurus_store.h"
 
 using namespace tavik;
 
@@ -56,7 +55,8 @@ bool ForEachLine(const QString& path, F&& f) {
   for (QByteArray line : all.split('\n')) {
     if (line.isEmpty() || line.startsWith(' ')) continue;
     if (!f(line)) {
-      std::fprintf(stderr, "build_thesaurus: malformed line in %s: %s\n", qPrintable(path), line.left(80).constData());
+      std::fprintf(stderr, "build_thesaurus: malformed line in %s: %s\n", qPrintable(path),
+                   line.left(80).constData());
       return false;
     }
   }
