@@ -1,0 +1,36 @@
+// The result filter: whether a found source may be shown, by extension, size
+// and date. The search calls it for the source of every location it reads;
+// it examines the file each time it is called (callers that test one source
+// many times cache the answer themselves).
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tavik {
+
+struct FilterSettings {
+  bool typeOn = false;        // chkFilterType
+  bool sizeOn = false;        // chkFilterSize
+  bool dateOn = false;        // chkFilterTD
+  QStringList extensions;     // FilterExtensions
+  qint32 minKBytes = 0;       // FilterMinSize; a KByte is 1000 bytes
+  qint32 maxKBytes = 0;       // FilterMaxSize
+  QDateTime start, end;       // FilterStart, FilterEnd, both inclusive, whole seconds
+};
+
+// The tests run in the order type, size, date, and the first that fails
+// decides. The type test needs only the text; a file that cannot be examined
+// (missing, unreadable, an empty path) passes the size and date tests.
+bool PassesFilter(const FilterSettings& filter, const QString& path);
+
+// A size text as Apply reads it: a number, its fraction rounded half to even,
+// that fits 32 bits; nothing for anything else (empty, "abc", too large).
+std::optional<qint32> ParseKBytes(const QString& text);
+
+inline constexpr qint32 kDefaultMaxKBytes = 1000000000;
+
+}  // namespace tavik

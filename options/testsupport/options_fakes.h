@@ -1,0 +1,48 @@
+// Test doubles for the options: a clock that says what the test sets, and an
+// extension-list store in memory that can be told to fail.
+#pragma once
+
+#include "options/clock.h"
+#include "options/options_store.h"
+
+#include <QSet>
+
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace tavik::test {
+
+class FakeClock final : public Clock {
+ public:
+  explicit FakeClock(QDateTime now = QDateTime(QDate(2000, 6, 5), QTime(9, 0))) : now(std::move(now)) {}
+  QDateTime Now() const override { return now; }
+  QDateTime now;
+};
+
+class MemoryOptionsStore final : public OptionsStore {
+ public:
+  bool LoadExtensionLists(QStringList& availableOut, QStringList& indexedOut) override {
+    ++loads;
+    if (failLoad) return false;
+    availableOut = available;
+    indexedOut = indexed;
+    return true;
+  }
+  bool SaveExtensionLists(const QStringList& availableIn, const QStringList& indexedIn) override {
+    ++saves;
+    if (failSave) return false;
+    available = availableIn;
+    indexed = indexedIn;
+    return true;
+  }
+  bool HasRestoreRecord(const QString& newPath) override { return restorePaths.contains(newPath); }
+
+  QStringList available, indexed;
+  QSet<QString> restorePaths;
+  bool failLoad = false, failSave = false;
+  int loads = 0, saves = 0;
+};
+
+}  // namespace tavik::test

@@ -1,0 +1,109 @@
+// The working lists mirror the list boxes except after Add, which changes the
+// boxes only (as the original commands do); Apply reads the boxes, so what is
+// saved is always what is shown.
+#include "options/word_index_page.h"
+
+#include "common/paths.h"
+#include "options/extensions.h"
+#include "options/volumes.h"
+
+#include <QDir>
+
+namespace tavik {
+
+namespace {
+
+// How the chooser shows a deposit directory: without the trailing "/" that
+// DepositDir carries, except for the root itself.
+QString ChooserPath(const QString& dir) {
+  if (dir.isEmpty()) return dir;
+  const QString clean = QDir::cleanPath(dir);
+  return clean.isEmpty() ? QStringLiteral("/") : clean;
+}
+
+}  // namespace
+
+WordIndexPage::WordIndexPage(SharedState& state, OptionsStore* store) : m_state(state), m_store(store) {
+  FollowDepositDir();
+}
+
+std::optional<QString> WordIndexPage::cmdAdd_Click() {
+  const QString t = txtFT;
+  if (ListAvailableFT.items().contains(t, Qt::CaseSensitive)) return std::nullopt;
+  ListAvailableFT.Append(t);
+  txtFT.clear();
+  return t;
+}
+
+void WordIndexPage::cmdDelete_Click() {
+  ListAvailableFT.RemoveSelected();
+  AvailableExtensions = ListAvailableFT.items();
+}
+
+void WordIndexPage::cmdAvailableToIndex_Click() {
+  MoveSelected(ListAvailableFT, ListIndexFT);
+  IndexExtensions = ListIndexFT.items();
+  AvailableExtensions = ListAvailableFT.items();
+}
+
+void WordIndexPage::cmdIndexToAvailable_Click() {
+  MoveSelected(ListIndexFT, ListAvailableFT);
+  AvailableExtensions = ListAvailableFT.items();
+  IndexExtensions = ListIndexFT.items();
+}
+
+bool WordIndexPage::isValidDatasource(const QString& fileName) const {
+  for (const QString& ext : ListIndexFT.items())
+    if (ContainsExtension(fileName, ext)) return true;
+  return false;
+}
+
+void WordIndexPage::DriveDeposit_Change(const QString& root) {
+  if (!IsVolumeReady(root)) return;
+  DriveDeposit = root;
+  DirDeposit_Change(root);
+}
+
+void WordIndexPage::DirDeposit_Change(const QString& path) {
+  if (path.isEmpty()) return;
+  DirDeposit = ChooserPath(path);
+  m_state.DepositDir = WithTrailingSlash(path);
+  SetRestoreButton();
+}
+
+void WordIndexPage::FollowDepositDir() {
+  DirDeposit = ChooserPath(m_state.DepositDir);
+  const QString root = VolumeRootOf(DirDeposit);
+  DriveDeposit = root.size() > 1 && root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root;
+}
+
+void WordIndexPage::SetRestoreButton() {
+  cmdRestoreEnabled = m_store != nullptr && m_store->HasRestoreRecord(m_state.DepositDir);
+}
+
+QString WordIndexPage::GetCurrentDrive() const {
+  if (!DriveDeposit.isEmpty()) return WithTrailingSlash(DriveDeposit);
+  const QString root = VolumeRootOf(m_state.DepositDir);
+  return root.isEmpty() ? QStringLiteral("/") : root;
+}
+
+WordIndexPage::Snapshot WordIndexPage::Save() const {
+  return {ListIndexFT.items(), ListAvailableFT.items(), IndexExtensions, AvailableExtensions, DirDeposit,
+          DriveDeposit};
+}
+
+void WordIndexPage::Restore(const Snapshot& s) {
+  IndexExtensions = s.indexWorking;
+  ListIndexFT.SetItems(s.indexBox);
+  AvailableExtensions = s.availableWorking;
+  ListAvailableFT.SetItems(s.availableBox);
+  DirDeposit_Change(s.dirDeposit);
+  DriveDeposit = s.driveDeposit;
+}
+
+void WordIndexPage::TakeLists() {
+  AvailableExtensions = ListAvailableFT.items();
+  IndexExtensions = ListIndexFT.items();
+}
+
+}  // namespace tavik

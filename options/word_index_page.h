@@ -1,0 +1,80 @@
+// The "Word Index" tab: the extension lists that decide which files the
+// indexer takes, and the deposit directory that copied and moved results go
+// to. List commands take effect at once; the deposit directory changes as soon
+// as a directory is chosen.
+#pragma once
+
+#include "common/shared_state.h"
+#include "options/list_box.h"
+#include "options/options_store.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tavik {
+
+class WordIndexPage {
+ public:
+  // `store` may be null (no personal store): the restore button stays off.
+  WordIndexPage(SharedState& state, OptionsStore* store);
+
+  // Controls.
+  ListBoxState ListAvailableFT;  // "Available"
+  ListBoxState ListIndexFT;      // "To Index"
+  QString txtFT;
+  QString DirDeposit;    // the chosen directory as the chooser shows it
+  QString DriveDeposit;  // root of the chosen volume
+  bool cmdRestoreEnabled = false;
+
+  // Working lists, saved to the personal store at Apply.
+  QStringList AvailableExtensions;
+  QStringList IndexExtensions;
+
+  // Add: appends txtFT to "Available" unless it is there already (exact,
+  // case-sensitive; "To Index" is not searched) and empties txtFT. Returns the
+  // text added, which the caller also appends to the filter's "Available".
+  std::optional<QString> cmdAdd_Click();
+  // Delete: removes the selected "Available" items; AvailableExtensions follows.
+  void cmdDelete_Click();
+  // ">>>" and "<<<": move the selected items to the end of the other list in
+  // list order (no duplicate check); both working lists follow.
+  void cmdAvailableToIndex_Click();
+  void cmdIndexToAvailable_Click();
+
+  // True when some "To Index" item (as on the screen, applied or not) occurs
+  // in the bare file name, case-sensitively.
+  bool isValidDatasource(const QString& fileName) const;
+
+  // A volume that cannot be read leaves the directory where it was.
+  void DriveDeposit_Change(const QString& root);
+  // DepositDir := path with "/" appended when missing; then SetRestoreButton.
+  void DirDeposit_Change(const QString& path);
+  // Points both choosers at DepositDir without changing it.
+  void FollowDepositDir();
+  void SetRestoreButton();
+  // The deposit volume's root, ending in "/" ("/" when nothing better is known).
+  QString GetCurrentDrive() const;
+
+  void SetStore(OptionsStore* store) { m_store = store; }
+  OptionsStore* store() const { return m_store; }
+
+  struct Snapshot {
+    QStringList indexBox, availableBox;        // the list boxes as on the screen
+    QStringList indexWorking, availableWorking;
+    QString dirDeposit, driveDeposit;
+  };
+  Snapshot Save() const;
+  // Lists first; then the directory (which brings DepositDir and the restore
+  // button along) and the volume it lies on.
+  void Restore(const Snapshot& s);
+  // Apply's list step: the working lists from the list boxes.
+  void TakeLists();
+
+ private:
+  SharedState& m_state;
+  OptionsStore* m_store;
+};
+
+}  // namespace tavik
