@@ -1,0 +1,69 @@
+// QProcess used synchronously (no event loop needed). The child is made leader of
+// its own process group so a timeout can end it together with its descendants.
+#include "indexer/convert/child_process.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace tavik {
+namespace {
+
+void KillGroup(QProcess& process) {
+  const qint64 pid = process.processId();
+  if (pid > 0) ::kill(-pid_t(pid), SIGKILL);
+  process.kill();
+  process.waitForFinished(5000);
+}
+
+}  // namespace
+
+QString FindProgram(const QString& name) { return QStandardPaths::findExecutable(name); }
+
+Result<QByteArray> RunTool(const QString& program, const QStringList& arguments, const ToolLimits& limits) {
+  const QString name = QFileInfo(program).fileName();
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.setChildProcessModifier([] { ::setpgid(0, 0); });
+  process.start(QIODevice::ReadOnly);
+  if (!process.waitForStarted(10'000))
+    return Status::Error(ErrorKind::NotFound, name + QStringLiteral(": cannot be started (") + process.errorString() + u')');
+
+  const QDeadlineTimer deadline(limits.timeoutMs);
+  QByteArray output;
+  for (;;) {
+    if (process.state() == QProcess::NotRunning) break;
+    if (deadline.hasExpired()) {
+      KillGroup(process);
+      return Status::Error(ErrorKind::Aborted,
+                           name + QStringLiteral(": no result within %1 s; stopped").arg(limits.timeoutMs / 1000));
+    }
+    process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 200)));
+    output += process.readAllStandardOutput();
+    if (output.size() > limits.maxOutputBytes) {
+      KillGroup(process);
+      return Status::Error(ErrorKind::Unsupported,
+                           name + QStringLiteral(": more than %1 bytes of output; stopped").arg(limits.maxOutputBytes));
+    }
+  }
+  output += process.readAllStandardOutput();
+  if (output.size() > limits.maxOutputBytes)
+    return Status::Error(ErrorKind::Unsupported,
+                         name + QStringLiteral(": more than %1 bytes of output").arg(limits.maxOutputBytes));
+  if (process.exitStatus() != QProcess::NormalExit)
+    return Status::Error(ErrorKind::Internal, name + QStringLiteral(": crashed"));
+  if (process.exitCode() != 0)
+    return Status::Error(ErrorKind::Internal, name + QStringLiteral(": failed with exit code %1").arg(process.exitCode()));
+  return output;
+}
+
+}  // namespace tavik

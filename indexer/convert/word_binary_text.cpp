@@ -1,0 +1,47 @@
+// Legacy .doc through external converters; their output is UTF-8 text.
+#include "indexer/convert/word_binary_text.h"
+
+#include "indexer/convert/child_process.h"
+#include "indexer/convert/conversion_limits.h"
+#include "indexer/convert/text_decoding.h"
+#include "indexer/convert/text_file.h"
+
+#include <QFileInfo>
+
+namespace tavik {
+
+bool HasCompoundFileSignature(QByteArrayView head) {
+  static constexpr char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+  return head.startsWith(QByteArrayView(kSignature, 8));
+}
+
+Result<QString> WordBinaryToText(const QString& path) {
+  Result<QByteArray> head = ReadFileHead(path, 8);
+  if (!head) return head.status();
+  if (!HasCompoundFileSignature(*head))
+    return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": not a Word 97-2003 document"));
+  // An absolute path can never be taken for an option.
+  const QString file = QFileInfo(path).absoluteFilePath();
+  const ToolLimits limits{kToolTimeoutMs, kMaxToolOutputBytes};
+  const QString antiword = FindProgram(QStringLiteral("antiword"));
+  const QString catdoc = FindProgram(QStringLiteral("catdoc"));
+  if (antiword.isEmpty() && catdoc.isEmpty())
+    return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": no .doc reader installed (antiword, catdoc)"));
+  Status last;
+  if (!antiword.isEmpty()) {
+    Result<QByteArray> out = RunTool(antiword, {QStringLiteral("-m"), QStringLiteral("UTF-8.txt"), QStringLiteral("-w"),
+                                                QStringLiteral("0"), file},
+                                     limits);
+    if (out) return NormalizeLineEnds(QString::fromUtf8(*out));
+    last = out.status();
+  }
+  if (!catdoc.isEmpty()) {
+    Result<QByteArray> out = RunTool(catdoc, {QStringLiteral("-d"), QStringLiteral("utf-8"), QStringLiteral("-w"), file},
+                                     limits);
+    if (out) return NormalizeLineEnds(QString::fromUtf8(*out));
+    last = out.status();
+  }
+  return Status::Error(last.kind(), path + QStringLiteral(": ") + last.message());
+}
+
+}  // namespace tavik
