@@ -78,9 +78,9 @@ class XmlTextWalker {
  private:
   Action Classify(pugi::xml_node n) const {
     if (m_flavor == OfficeXml::Wordprocessing) return ClassifyWord(LocalName(n.name()));
-    // A drawing's title and description are its alternative text, not document text.
+    // A drawing's title and description (its alternative text) stand on lines of their own.
     const std::string_view qualified = n.name();
-    if (qualified == "svg:title" || qualified == "svg:desc") return Action::Skip;
+    if (qualified == "svg:title" || qualified == "svg:desc") return Action::Paragraph;
     return ClassifyOpenDocument(LocalName(n.name()));
   }
 
