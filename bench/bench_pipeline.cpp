@@ -59,8 +59,8 @@ qint64 Utf8Bytes(const QStringList& lines) {
   return bytes;
 }
 
-void BM_IndexWordsWithStopList(benchmark::State& state) {
-  static const QStringList lines = EnglishLines();
+// Table text arrives in capitals, which takes the case-restoring path of the stemmer.
+void IndexWithStopList(benchmark::State& state, const QStringList& lines) {
   tavik::StopWordsStore store;
   if (!store.OpenStopWordsDb(tavik::test::BinaryDir() + QStringLiteral("/data/"))) {
     state.SkipWithError("StopWords.mdb not built: build the target tavik_data first");
@@ -80,7 +80,22 @@ void BM_IndexWordsWithStopList(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * Utf8Bytes(lines));
   state.counters["words/s"] = benchmark::Counter(static_cast<double>(words), benchmark::Counter::kIsRate);
 }
+
+void BM_IndexWordsWithStopList(benchmark::State& state) {
+  static const QStringList lines = EnglishLines();
+  IndexWithStopList(state, lines);
+}
 BENCHMARK(BM_IndexWordsWithStopList)->Unit(benchmark::kMillisecond);
+
+void BM_IndexWordsCapitalsWithStopList(benchmark::State& state) {
+  static const QStringList lines = [] {
+    QStringList upper = EnglishLines();
+    for (QString& l : upper) l = l.toUpper();
+    return upper;
+  }();
+  IndexWithStopList(state, lines);
+}
+BENCHMARK(BM_IndexWordsCapitalsWithStopList)->Unit(benchmark::kMillisecond);
 
 void BM_IndexWordsNoStopTest(benchmark::State& state) {
   static const QStringList lines = EnglishLines();

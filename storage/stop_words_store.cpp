@@ -10,12 +10,17 @@ namespace tavik {
 
 namespace {
 
-// Lower-case ASCII words (almost every word of English text) are their own key,
-// which spares the normalization and folding on the hot path.
-bool IsOwnKey(const QString& word) {
-  for (QChar c : word) {
-    const char16_t u = c.unicode();
-    if (u >= 128 || (u >= u'A' && u <= u'Z')) return false;
+// For ASCII words (almost every word of English text, and table text arrives in
+// capitals) the key is the word in lower case; building it in a reused buffer spares
+// the normalization, the folding and an allocation per word. False for other words.
+bool AsciiKey(const QString& word, QString& key) {
+  key.resize(word.size());
+  QChar* d = key.data();
+  for (qsizetype i = 0; i < word.size(); ++i) {
+    char16_t u = word[i].unicode();
+    if (u >= 128) return false;
+    if (u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + (u'a' - u'A'));
+    d[i] = QChar(u);
   }
   return true;
 }
@@ -55,7 +60,9 @@ bool StopWordsStore::CloseStopWordsDb() {
 
 bool StopWordsStore::IsStopWord(const QString& word) const {
   if (m_keys.empty()) return false;
-  return m_keys.count(IsOwnKey(word) ? word : FoldKey(word)) > 0;
+  thread_local QString key;
+  if (!AsciiKey(word, key)) key = FoldKey(word);
+  return m_keys.count(key) > 0;
 }
 
 void StopWordsStore::RemoveStopWords(QStringList& words) const {
