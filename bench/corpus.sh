@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the reproducible benchmark corpus in DIR: the HTML pages of Python's
+# documentation and the kernel's Documentation/ text (.rst/.txt, gunzipped,
+# named .txt). Same packages, same files, same bytes on every machine.
+# Usage: bench/corpus.sh DIR
+set -euo pipefail
+out=${1:?usage: bench/corpus.sh DIR}
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/install-deps" --bench
+if [ -f "$out/.complete" ]; then echo "corpus: $out is ready"; exit 0; fi
+rm -rf "$out"; mkdir -p "$out/python" "$out/kernel"
+cp -r /usr/share/doc/python3.11/html/. "$out/python/"
+# Keep only the pages; images, scripts and style sheets are not text to index.
+find "$out/python" \( -type l -o -type f ! -name '*.html' \) -delete
+find "$out/python" -type d -empty -delete
+src=/usr/share/doc/linux-doc-6.1/Documentation
+while IFS= read -r -d '' f; do
+  rel=${f#"$src"/}
+  rel=${rel%.gz}
+  dest="$out/kernel/${rel%.*}.txt"
+  mkdir -p "$(dirname "$dest")"
+  case "$f" in
+    *.gz) gunzip -c "$f" > "$dest" ;;
+    *) cp "$f" "$dest" ;;
+  esac
+done < <(find "$src" -type f \( -name '*.rst' -o -name '*.txt' -o -name '*.rst.gz' -o -name '*.txt.gz' \) -print0 | sort -z)
+touch "$out/.complete"
+echo "corpus: $(find "$out" -type f ! -name .complete | wc -l) files, $(du -sh --exclude=.complete "$out" | cut -f1) in $out"
