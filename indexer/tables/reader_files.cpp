@@ -1,0 +1,71 @@
+// File-system helpers shared by the table readers: which files of a directory
+// are tables, where a table's memo file is, and when a table last changed.
+#include "indexer/tables/readers_p.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tavik {
+
+QDateTime LatestModification(std::initializer_list<QString> paths) {
+  QDateTime latest;
+  for (const QString& p : paths) {
+    if (p.isEmpty()) continue;
+    QFileInfo info(p);
+    if (!info.exists()) continue;
+    const QDateTime t = info.lastModified();
+    if (!latest.isValid() || t > latest) latest = t;
+  }
+  return latest;
+}
+
+QStringList TableFilesIn(const QString& dir, const QString& suffix) {
+  QStringList out;
+  const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+  for (const QFileInfo& e : entries) {
+    if (e.isSymLink() || e.fileName().startsWith(QLatin1Char('.'))) continue;
+    if (e.suffix().compare(suffix, Qt::CaseInsensitive) != 0) continue;
+    out << e.fileName();
+  }
+  // Case-insensitive first so "Films" and "films" sit together; the exact
+  // comparison breaks ties, keeping the order total.
+  std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  });
+  return out;
+}
+
+QString CompanionFile(const QString& tableFile, std::initializer_list<const char*> suffixes) {
+  const QFileInfo info(tableFile);
+  const QDir dir = info.dir();
+  const QString base = info.completeBaseName();
+  // Try the usual spellings first, then any case.
+  for (const char* s : suffixes) {
+    const QString lower = QString::fromLatin1(s);
+    for (const QString& candidate : {lower, lower.toUpper()}) {
+      const QString path = dir.filePath(base + QLatin1Char('.') + candidate);
+      if (QFileInfo(path).isFile()) return path;
+    }
+  }
+  const QStringList entries = dir.entryList(QDir::Files);
+  for (const QString& name : entries) {
+    const QFileInfo e(name);
+    if (e.completeBaseName() != base) continue;
+    for (const char* s : suffixes)
+      if (e.suffix().compare(QLatin1String(s), Qt::CaseInsensitive) == 0) return dir.filePath(name);
+  }
+  return QString();
+}
+
+Status CorruptStatus(const QString& where, const QString& what) {
+  return Status::Error(ErrorKind::Corrupt, where + QStringLiteral(": ") + what);
+}
+
+Status IoStatus(const QString& where, const QString& what) {
+  return Status::Error(ErrorKind::IoError, where + QStringLiteral(": ") + what);
+}
+
+}  // namespace tavik

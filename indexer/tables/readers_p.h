@@ -1,0 +1,40 @@
+// Private to the table readers: one factory per format (table_reader.cpp picks
+// among them) and the small helpers they share. Nothing outside this folder
+// includes it.
+#pragma once
+
+#include "indexer/tables/table_reader.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <memory>
+
+namespace tavik {
+
+Result<std::unique_ptr<Database>> OpenAccessDatabase(const QString& path);
+Result<std::unique_ptr<Database>> OpenXlsWorkbook(const QString& path);
+Result<std::unique_ptr<Database>> OpenXlsxWorkbook(const QString& path);
+Result<std::unique_ptr<Database>> OpenDbaseDirectory(const QString& dir);
+Result<std::unique_ptr<Database>> OpenParadoxDirectory(const QString& dir);
+
+// The latest modification time among the files that exist (an invalid
+// QDateTime when none does).
+QDateTime LatestModification(std::initializer_list<QString> paths);
+
+// The regular files of dir whose suffix equals `suffix` ignoring case (for
+// example "dbf"), by name; hidden files and symbolic links are left out. The
+// result holds file names, sorted so that every listing has the same order.
+QStringList TableFilesIn(const QString& dir, const QString& suffix);
+
+// The companion of a table file with another suffix (the memo file beside a
+// table), matching the suffix's case-insensitively; empty when there is none.
+QString CompanionFile(const QString& tableFile, std::initializer_list<const char*> suffixes);
+
+// "Corrupt" and "I/O" failures with the usual context in front.
+Status CorruptStatus(const QString& where, const QString& what);
+Status IoStatus(const QString& where, const QString& what);
+
+}  // namespace tavik
