@@ -6,8 +6,7 @@
 
 #include "common/ports.h"
 #include "common/shared_state.h"
-#include "options/clock.h"
-#include "options/schedule.h"
+#include "options/options.h"
 
 #include <functional>
 
@@ -16,8 +15,8 @@ namespace tavik {
 class ScheduleTimer {
  public:
   // `createIndex` runs index creation to its end (or its abort) and returns.
-  ScheduleTimer(Schedule& schedule, const SharedState& state, const Clock& clock, LogSink& log,
-                std::function<void()> createIndex);
+  // The clock is the options' clock.
+  ScheduleTimer(Options& options, const SharedState& state, LogSink& log, std::function<void()> createIndex);
 
   // One tick. Returns true when it ran a scheduled index creation. Ticks that
   // arrive while index creation runs (IndexBusy) or while this tick's own run
@@ -25,9 +24,8 @@ class ScheduleTimer {
   bool TimerSchedule_Timer();
 
  private:
-  Schedule& m_schedule;
+  Options& m_options;
   const SharedState& m_state;
-  const Clock& m_clock;
   LogSink& m_log;
   std::function<void()> m_createIndex;
   bool m_running = false;

@@ -14,9 +14,12 @@ const QString kDone = QStringLiteral("Scheduled word index update completed.");
 class ScheduleTimerTest : public ::testing::Test {
  protected:
   ScheduleTimerTest() {
-    schedule.SchedulePeriod = kScheduleOnce;
-    schedule.ScheduleHour = 14;
-    schedule.SetDueDate(QDate(2000, 6, 5));
+    // "Schedule An Update" ticked, no period chosen, 5 June 2000, slider at 14.
+    options.InitFT();
+    options.schedulePage().chkSchedule = true;
+    options.schedulePage().Calendar1 = QDate(2000, 6, 5);
+    options.Slider1_Change(14);
+    options.cmdApply_Click();
   }
   // Ticks every 5 seconds from `from` for `seconds`.
   int TickFor(const QDateTime& from, int seconds) {
@@ -28,10 +31,13 @@ class ScheduleTimerTest : public ::testing::Test {
     return ran;
   }
 
-  Schedule schedule;
   SharedState state;
   test::FakeClock clock;
   test::RecordingLog log;
+  test::RecordingLog optionsLog;
+  test::MemoryOptionsStore store;
+  Options options{state, optionsLog, clock, &store};
+  Schedule& schedule = options.schedule();
   int creations = 0;
   std::function<void()> create = [this] {
     ++creations;
@@ -40,7 +46,7 @@ class ScheduleTimerTest : public ::testing::Test {
     EXPECT_FALSE(timer.TimerSchedule_Timer());
     state.IndexBusy = false;
   };
-  ScheduleTimer timer{schedule, state, clock, log, [this] { create(); }};
+  ScheduleTimer timer{options, state, log, [this] { create(); }};
 };
 
 TEST_F(ScheduleTimerTest, OnceStartsInTheDueHourLogsTwiceAndDoesNotRunAgain) {
@@ -78,7 +84,7 @@ TEST_F(ScheduleTimerTest, ATickNestedInTheAnnouncementStartsNoSecondRun) {
   } nestingLog;
   schedule.SchedulePeriod = kScheduleDaily;
   int runs = 0;
-  ScheduleTimer nesting(schedule, state, clock, nestingLog, [&] { ++runs; });
+  ScheduleTimer nesting(options, state, nestingLog, [&] { ++runs; });
   nestingLog.timer = &nesting;
   clock.now = QDateTime(QDate(2000, 6, 5), QTime(14, 0, 0));
   EXPECT_TRUE(nesting.TimerSchedule_Timer());

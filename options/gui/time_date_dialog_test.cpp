@@ -1,0 +1,72 @@
+#include "options/gui/time_date_dialog.h"
+
+#include "options/testsupport/options_fakes.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+namespace tavik {
+
+class TimeDateDialogTest : public QObject {
+  Q_OBJECT
+
+ private:
+  test::FakeClock m_clock;
+
+ private slots:
+  void startsWithItsInitialValues() {
+    TimeDateDialog d(m_clock);
+    QCOMPARE(d.objectName(), QStringLiteral("frmTimeDate"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("Time/Date Entry"));
+    QCOMPARE(d.lblFilterTDHour->text(), QStringLiteral("01"));
+    QCOMPARE(d.lblFilterTDMinute->text(), QStringLiteral("00"));
+    QVERIFY(!d.optFilterTDAM->isChecked() && !d.optFilterTDPM->isChecked());
+    QCOMPARE(d.sldFilterHour->minimum(), 1);
+    QCOMPARE(d.sldFilterHour->maximum(), 12);
+    QCOMPARE(d.cmdTDOK->text(), QStringLiteral("Apply"));
+    QCOMPARE(d.CalendarFilterTD->toolTip(), QStringLiteral("Select date entry"));
+  }
+
+  void loadsHalfPastThreeInTheAfternoon() {
+    TimeDateDialog d(m_clock);
+    d.SetDate(QDateTime(QDate(2000, 6, 5), QTime(15, 30)));
+    QCOMPARE(d.CalendarFilterTD->selectedDate(), QDate(2000, 6, 5));
+    QCOMPARE(d.sldFilterHour->value(), 3);
+    QCOMPARE(d.sldFilterMinute->value(), 30);
+    QCOMPARE(d.lblFilterTDHour->text(), QStringLiteral("3"));
+    QVERIFY(d.optFilterTDPM->isChecked());
+    QVERIFY(!d.optFilterTDAM->isChecked());
+  }
+
+  void applyWithAmAtTwelveGivesNoonAndCancelKeepsTheValue() {
+    TimeDateDialog d(m_clock);
+    const QDateTime given(QDate(2000, 1, 1), QTime(9, 0));
+    QTimer::singleShot(0, &d, [&d] {
+      d.optFilterTDAM->click();
+      d.sldFilterHour->setValue(12);
+      d.sldFilterMinute->setValue(0);
+      QTest::mouseClick(d.cmdTDOK, Qt::LeftButton);
+    });
+    QCOMPARE(d.Pick(given), QDateTime(QDate(2000, 1, 1), QTime(12, 0)));
+    QVERIFY(!d.isVisible());
+
+    QTimer::singleShot(0, &d, [&d] {
+      d.sldFilterHour->setValue(5);
+      d.optFilterTDPM->click();
+      QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    QCOMPARE(d.Pick(given), given);
+    QCOMPARE(d.sldFilterHour->value(), 9);  // Cancel puts the loaded values back
+    QVERIFY(d.optFilterTDAM->isChecked());
+  }
+};
+
+}  // namespace tavik
+
+QTEST_MAIN(tavik::TimeDateDialogTest)
+#include "time_date_dialog_test.moc"
