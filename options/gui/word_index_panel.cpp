@@ -70,6 +70,7 @@ void WordIndexPanel::BuildFileTypes() {
                               tr("Delete file extensions for word indexing"));
   txtFT = Named(new QLineEdit, "txtFT", {}, tr("New file extension"));
   txtFT->installEventFilter(this);
+  txtFT->setMinimumWidth(120);
   cmdAdd = Named(new QPushButton(tr("Add")), "cmdAdd", tr("Add a new file extension"));
   cmdDelete = Named(new QPushButton(tr("Delete")), "cmdDelete");
 
