@@ -39,7 +39,8 @@ TEST(ReformatText, WrapsAtBlanksByTheRules) {
       {"aa\nbb cc dd", 3, "|aa\nbb |cc dd"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ReformatText(QString::fromUtf8(c.text), c.n, QStringLiteral("|")), QString::fromUtf8(c.expected))
+    EXPECT_EQ(ReformatText(QString::fromUtf8(c.text), c.n, QStringLiteral("|")),
+              QString::fromUtf8(c.expected))
         << "text \"" << c.text << "\" at " << c.n;
   }
 }
@@ -52,7 +53,8 @@ TEST(ReformatText, UsesTheWholeSeparator) {
 
 TEST(ReformatText, CountsCharactersNotBytes) {
   // Four two-letter words with accents fit in 5 as their ASCII twins do.
-  EXPECT_EQ(ReformatText(QStringLiteral("éé àà üü ïï"), 5, QStringLiteral("|")), QStringLiteral("éé àà |üü ïï"));
+  EXPECT_EQ(ReformatText(QStringLiteral("éé àà üü ïï"), 5, QStringLiteral("|")),
+            QStringLiteral("éé àà |üü ïï"));
 }
 
 TEST(ReformatText, LongTextStaysWhole) {
