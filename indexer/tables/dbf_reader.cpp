@@ -86,6 +86,17 @@ Status CheckHeader(const QString& path, uchar* version) {
   if (headerLength < 32 + 32 + 1 || headerLength > size)
     return CorruptStatus(path, QStringLiteral("header length %1 does not fit the file").arg(headerLength));
   if (recordLength < 2) return CorruptStatus(path, QStringLiteral("record length %1 is too small").arg(recordLength));
+  // The field descriptors (up to the 0x0D mark) must fit in one record,
+  // after its deletion flag.
+  const QByteArray descriptors = f.read(headerLength - 32);
+  qint64 used = 1;
+  for (qsizetype at = 0; at + 32 <= descriptors.size() && descriptors[at] != '\x0D'; at += 32) {
+    const auto* d = reinterpret_cast<const uchar*>(descriptors.constData() + at);
+    used += d[11] == 'C' ? d[16] + 256 * d[17] : d[16];
+    if (used > recordLength)
+      return CorruptStatus(path, QStringLiteral("field %1 is longer than the record")
+                                     .arg(QString::fromLatin1(reinterpret_cast<const char*>(d), qstrnlen(reinterpret_cast<const char*>(d), 11))));
+  }
   const qint64 needed = qint64(headerLength) + qint64(records) * recordLength;
   if (needed > size)
     return CorruptStatus(path, QStringLiteral("the header claims %1 records of %2 bytes, more than the file's %3 bytes hold")

@@ -16,6 +16,9 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <vector>
+
 namespace tavik {
 
 namespace {
@@ -32,13 +35,16 @@ void CollectError(pxdoc_t*, int, const char* message, void* data) {
 
 struct PxDoc {
   pxdoc_t* doc = nullptr;
-  QString messages;  // filled by the library's error handler
+  std::FILE* fp = nullptr;  // ours: the library does not close a stream it was given
+  QString messages;         // filled by the library's error handler
   bool open = false;
   ~PxDoc() {
-    if (!doc) return;
     LibraryOutput quiet;
-    if (open) PX_close(doc);
-    PX_delete(doc);
+    if (doc) {
+      if (open) PX_close(doc);
+      PX_delete(doc);
+    }
+    if (fp) std::fclose(fp);
   }
 };
 
@@ -80,6 +86,36 @@ int FieldType(int pxType) {
 quint32 U32(const char* p) {
   const auto* u = reinterpret_cast<const uchar*>(p);
   return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+}
+
+quint16 U16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
+
+// The library follows the chain of data blocks from the header when it opens
+// a table, without noticing a chain that loops; walk it first, with every
+// block visited at most once and every block inside the file.
+Status CheckBlockChain(QFile& file, const QString& path) {
+  const qint64 size = file.size();
+  const QByteArray h = file.read(0x12);
+  if (h.size() < 0x12) return CorruptStatus(path, QStringLiteral("too short for a Paradox header"));
+  const auto* u = reinterpret_cast<const uchar*>(h.constData());
+  const qint64 headerSize = U16(u + 2);
+  const qint64 blockSize = qint64(u[5]) * 1024;
+  if (headerSize > size)
+    return CorruptStatus(path, QStringLiteral("not a Paradox table (its header of %1 bytes exceeds the file)").arg(headerSize));
+  if (headerSize < 0x58 || blockSize == 0)
+    return CorruptStatus(path, QStringLiteral("header size %1 or block size %2 is unusable").arg(headerSize).arg(blockSize));
+  const qint64 blocksInFile = size > headerSize ? (size - headerSize + blockSize - 1) / blockSize : 0;
+  std::vector<bool> seen(size_t(blocksInFile) + 1, false);
+  for (qint64 block = U16(u + 14); block != 0;) {
+    if (block > blocksInFile) return CorruptStatus(path, QStringLiteral("data block %1 lies past the end of the file").arg(block));
+    if (seen[size_t(block)]) return CorruptStatus(path, QStringLiteral("the chain of data blocks loops at block %1").arg(block));
+    seen[size_t(block)] = true;
+    if (!file.seek(headerSize + (block - 1) * blockSize)) return IoStatus(path, QStringLiteral("cannot be read"));
+    const QByteArray next = file.read(2);
+    if (next.size() < 2) return CorruptStatus(path, QStringLiteral("data block %1 is cut off").arg(block));
+    block = U16(reinterpret_cast<const uchar*>(next.constData()));
+  }
+  return Status::Ok();
 }
 
 class ParadoxCursor final : public TableCursor {
@@ -178,13 +214,20 @@ class ParadoxDirectory final : public Database {
     const QString path = m_files[def - m_tables.data()];
     if (QFileInfo(path).size() == 0) return CorruptStatus(path, QStringLiteral("the file is empty"));
 
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return IoStatus(path, QStringLiteral("cannot be opened: ") + file.errorString());
+    if (Status s = CheckBlockChain(file, path); !s.ok()) return s;
+
     auto px = std::make_unique<PxDoc>();
     {
       LibraryOutput quiet;
       px->doc = PX_new3(CollectError, nullptr, nullptr, nullptr, &px->messages);
       if (!px->doc) return Status::Error(ErrorKind::Internal, path + QStringLiteral(": the Paradox library failed to start"));
+      // Opened read-only here: the library's own opening asks for write access.
       const QByteArray name8 = QFile::encodeName(path);
-      px->open = PX_open_file(px->doc, name8.constData()) >= 0;
+      px->fp = std::fopen(name8.constData(), "rb");
+      if (!px->fp) return IoStatus(path, QStringLiteral("cannot be opened"));
+      px->open = PX_open_fp(px->doc, px->fp) >= 0;
       if (!px->open) {
         const QString said = px->messages.isEmpty() ? quiet.Text() : px->messages;
         return CorruptStatus(path, QStringLiteral("not a Paradox table") +
