@@ -1,0 +1,468 @@
+// WordIndex.mdb: its schema, its statements (each prepared once, on first use) and
+// the in-memory source table. LastUpdated is ISO-8601 text in UTC, so it sorts and
+// survives any locale. Source ids are never reused (AUTOINCREMENT), because saved
+// queries in the personal store keep them.
+#include "storage/word_index.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <iterator>
+#include <sys/stat.h>
+#include <dirent.h>
+
+namespace tavik {
+
+enum WordIndex::Sql : int {
+  kAddWord,
+  kGetWordId,
+  kGetWordById,
+  kGetSource,
+  kInsertSource,
+  kUpdateSource,
+  kDeleteSource,
+  kLoadSources,
+  kFindLocation,
+  kAddLocation,
+  kDeleteLocations,
+  kWordLocations,
+  kRenameFile,
+  kRenameTable,
+  kSqlCount,
+};
+
+namespace {
+
+const QString kStoreName = QStringLiteral("WordIndex.mdb");
+const char kTuning[] = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16000;";
+
+// The statement texts, in the order of WordIndex::Sql.
+const char* const kStatements[] = {
+    "INSERT OR IGNORE INTO tblWords (Word, WordKey) VALUES (?, ?);",
+    "SELECT Id FROM tblWords WHERE WordKey = ?;",
+    "SELECT Word FROM tblWords WHERE Id = ?;",
+    "SELECT Id, Source, TableName, LastUpdated FROM tblSources WHERE Source = ? AND TableName = ?;",
+    "INSERT INTO tblSources (Source, TableName, LastUpdated) VALUES (?, ?, ?);",
+    "UPDATE tblSources SET LastUpdated = ? WHERE Source = ? AND TableName = ?;",
+    "DELETE FROM tblSources WHERE Source = ? AND TableName = ?;",
+    "SELECT Id, Source, TableName, LastUpdated FROM tblSources ORDER BY Id;",
+    "SELECT Id FROM tblWordLocation WHERE WordId = ? AND SourceId = ? AND FieldId = ? AND RecordId = ?;",
+    // The unique index on the whole location makes a second insert a no-op, in place
+    // of a lookup before every insert.
+    "INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES (?, ?, ?, ?);",
+    "DELETE FROM tblWordLocation WHERE SourceId = ?;",
+    "SELECT SourceId, FieldId, RecordId FROM tblWordLocation WHERE WordId = ?;",
+    "UPDATE tblSources SET Source = ? WHERE Source = ? AND TableName = ?;",
+    "UPDATE tblSources SET Source = ? WHERE Source = ?;",
+};
+
+struct TableSchema {
+  const char* name;
+  const char* sql;  // the table, then its indexes
+};
+
+// Ids are INTEGER PRIMARY KEY: the engine's unique index on Id. WordIndex is unique
+// on the folded spelling, so House and house are one word. The location index covers
+// the word's read (WordId first) and makes a location unique; SourceIdIndex serves
+// the deletion of a source's rows. Single-column indexes on WordId, FieldId and
+// RecordId would only slow writes: no statement filters on them alone.
+const TableSchema kTables[] = {
+    {"tblSources",
+     "CREATE TABLE tblSources (Id INTEGER PRIMARY KEY AUTOINCREMENT, Source TEXT, TableName TEXT, "
+     "LastUpdated TEXT);"
+     "CREATE INDEX SourceIndex ON tblSources (Source, TableName);"},
+    {"tblWordLocation",
+     "CREATE TABLE tblWordLocation (Id INTEGER PRIMARY KEY, WordId INTEGER NOT NULL, SourceId INTEGER NOT NULL, "
+     "FieldId INTEGER NOT NULL, RecordId INTEGER NOT NULL);"
+     "CREATE UNIQUE INDEX WordLocationIndex ON tblWordLocation (WordId, SourceId, FieldId, RecordId);"
+     "CREATE INDEX SourceIdIndex ON tblWordLocation (SourceId);"},
+    {"tblWords",
+     "CREATE TABLE tblWords (Id INTEGER PRIMARY KEY AUTOINCREMENT, "
+     "Word TEXT NOT NULL CHECK (length(Word) <= 50), WordKey TEXT NOT NULL);"
+     "CREATE UNIQUE INDEX WordIndex ON tblWords (WordKey);"},
+};
+
+QString StoredDate(const QDateTime& when) {
+  return when.toUTC().toString(Qt::ISODate);
+}
+
+QDateTime DateFromStore(const QString& text) {
+  const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
+  return when.isValid() ? when.toLocalTime() : QDateTime();
+}
+
+QDateTime NowToTheSecond() {
+  QDateTime now = QDateTime::currentDateTime();
+  return now.addMSecs(-now.time().msec());
+}
+
+}  // namespace
+
+PathState ProbeSourcePath(const QString& path) {
+  if (path.isEmpty()) return PathState::Unknown;
+  const QByteArray native = QFile::encodeName(path);
+  struct stat info;
+  if (::stat(native.constData(), &info) == 0) return PathState::Exists;
+  const int error = errno;
+  if (error == ENOTDIR) return PathState::Absent;
+  if (error != ENOENT) return PathState::Unknown;
+  // A missing name means something only when its directory could be listed: an
+  // unmounted share or a vanished parent says nothing about the file.
+  QString parent = QFileInfo(path).absolutePath();
+  DIR* dir = ::opendir(QFile::encodeName(parent).constData());
+  if (!dir) return PathState::Unknown;
+  ::closedir(dir);
+  return PathState::Absent;
+}
+
+WordIndex::WordIndex(LogSink& log, QString password)
+    : m_log(log), m_password(std::move(password)), m_probe(ProbeSourcePath) {}
+
+WordIndex::~WordIndex() { CloseWordIndexDb(); }
+
+bool WordIndex::Fail(const Status& status) {
+  m_lastError = status;
+  return false;
+}
+
+qint64 WordIndex::FailId(const Status& status) {
+  m_lastError = status;
+  return -1;
+}
+
+Statement* WordIndex::Prepared(Sql which) {
+  static_assert(std::size(kStatements) == kSqlCount);
+  static_assert(std::tuple_size_v<decltype(m_statements)> >= kSqlCount);
+  Statement& slot = m_statements[which];
+  if (!slot.IsValid()) {
+    Result<Statement> prepared = m_db.Prepare(QString::fromLatin1(kStatements[which]));
+    if (!prepared.ok()) {
+      m_lastError = prepared.status();
+      return nullptr;
+    }
+    slot = std::move(*prepared);
+  }
+  return &slot;
+}
+
+bool WordIndex::CreateWordIndexDb(const QString& path) {
+  if (QFileInfo::exists(path)) return true;
+  Database db;
+  if (Status s = db.Open(path, m_password, OpenMode::Create); !s.ok()) return Fail(s);
+  for (const TableSchema& table : kTables) {
+    m_log.LogMessage(QStringLiteral("Creating Table %1...").arg(QLatin1String(table.name)), kOutputLog);
+    Transaction transaction(db);
+    Status status = transaction.status();
+    if (status.ok()) status = db.Execute(QString::fromLatin1(table.sql));
+    if (status.ok()) status = transaction.Commit();
+    if (!status.ok()) {
+      m_lastError = status;
+      continue;
+    }
+    m_log.LogMessage(QStringLiteral("Completed."), kOutputLog);
+  }
+  db.Close();
+  return QFileInfo::exists(path);
+}
+
+bool WordIndex::OpenWordIndexDb(const QString& setupDir) {
+  CloseWordIndexDb();
+  const QString path = setupDir + kStoreName;
+  CreateWordIndexDb(path);
+  if (Status s = m_db.Open(path, m_password, OpenMode::ReadWrite); !s.ok()) return Fail(s);
+  // The indexer commits once per source; with a write-ahead log a commit costs a
+  // third of a rollback-journal commit, and a crash still loses no committed source.
+  if (Status s = m_db.Execute(QString::fromLatin1(kTuning)); !s.ok()) m_lastError = s;
+  LoadSources();
+  return true;
+}
+
+bool WordIndex::CloseWordIndexDb() {
+  for (Statement& statement : m_statements) statement = Statement();
+  m_db.Close();
+  return true;
+}
+
+bool WordIndex::Begin() {
+  const Status s = m_db.Begin();
+  return s.ok() || Fail(s);
+}
+
+bool WordIndex::Commit() {
+  const Status s = m_db.Commit();
+  return s.ok() || Fail(s);
+}
+
+bool WordIndex::Rollback() {
+  const Status s = m_db.Rollback();
+  return s.ok() || Fail(s);
+}
+
+// ---- words ----
+
+bool WordIndex::AddWord(const QString& word) {
+  Statement* st = Prepared(kAddWord);
+  if (!st) return false;
+  Status s = st->BindAll(word, FoldKey(word));
+  if (s.ok()) s = st->Run();
+  if (!s.ok()) return Fail(s);
+  return m_db.Changes() == 1;
+}
+
+qint64 WordIndex::GetWordId(const QString& word) {
+  Statement* st = Prepared(kGetWordId);
+  if (!st) return -1;
+  if (Status s = st->BindAll(FoldKey(word)); !s.ok()) return FailId(s);
+  Result<bool> row = st->Next();
+  if (!row.ok()) return FailId(row.status());
+  const qint64 id = *row ? st->Int(0) : -1;
+  st->Reset();
+  return id;
+}
+
+QString WordIndex::GetWordById(qint64 id) {
+  const QString failed = QStringLiteral("-1");
+  Statement* st = Prepared(kGetWordById);
+  if (!st) return failed;
+  if (Status s = st->BindAll(id); !s.ok()) {
+    Fail(s);
+    return failed;
+  }
+  Result<bool> row = st->Next();
+  if (!row.ok()) {
+    Fail(row.status());
+    return failed;
+  }
+  const QString word = *row ? st->Text(0) : failed;
+  st->Reset();
+  return word;
+}
+
+// ---- sources ----
+
+Result<std::optional<SourceRecord>> WordIndex::LookupSource(const QString& source, const QString& tableName) {
+  Statement* st = Prepared(kGetSource);
+  if (!st) return m_lastError;
+  if (Status s = st->BindAll(source, tableName); !s.ok()) return s;
+  Result<bool> row = st->Next();
+  if (!row.ok()) return row.status();
+  std::optional<SourceRecord> record;
+  if (*row) {
+    // A row whose date cannot be read counts as indexed at the zero date, so it is
+    // indexed again rather than taken for missing.
+    QDateTime stored = DateFromStore(st->Text(3));
+    if (!stored.isValid()) stored = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    record = SourceRecord{st->Int(0), st->Text(1), st->Text(2), stored};
+  }
+  st->Reset();
+  return record;
+}
+
+qint64 WordIndex::GetSourceId(const QString& source, const QString& tableName) {
+  const auto record = LookupSource(source, tableName);
+  if (!record.ok()) return FailId(record.status());
+  return *record ? (*record)->id : -1;
+}
+
+QDateTime WordIndex::GetSourceLastUpdated(const QString& source, const QString& tableName) {
+  const auto record = LookupSource(source, tableName);
+  if (!record.ok()) Fail(record.status());
+  return record.ok() && *record ? (*record)->lastUpdated : QDateTime();
+}
+
+bool WordIndex::InsertSource(const QString& source, const QString& tableName) {
+  Statement* st = Prepared(kInsertSource);
+  if (!st) return false;
+  const QDateTime now = NowToTheSecond();
+  Status s = st->BindAll(source, tableName, StoredDate(now));
+  if (s.ok()) s = st->Run();
+  if (!s.ok()) return Fail(s);
+  if (m_sourcesStale) return LoadSources(), true;
+  // Same result as a reload: the new row has the highest Id, so it goes last.
+  m_sources.push_back(SourceRecord{m_db.LastInsertId(), source, tableName, now});
+  m_sourceIndex.insert(m_sources.back().id, static_cast<int>(m_sources.size()) - 1);
+  return true;
+}
+
+bool WordIndex::TouchSource(const QString& source, const QString& tableName, const QDateTime& when) {
+  Statement* st = Prepared(kUpdateSource);
+  if (!st) return false;
+  Status s = st->BindAll(StoredDate(when), source, tableName);
+  if (s.ok()) s = st->Run();
+  if (!s.ok()) return Fail(s);
+  if (m_db.Changes() == 0) return false;
+  if (m_sourcesStale) return LoadSources(), true;
+  for (SourceRecord& record : m_sources) {
+    if (record.Source == source && record.TableName == tableName) record.lastUpdated = when.toLocalTime();
+  }
+  return true;
+}
+
+bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableName, const QDateTime& modified,
+                                  bool& changed) {
+  const auto record = LookupSource(source, tableName);
+  changed = true;
+  if (!record.ok()) return Fail(record.status());
+  if (!*record) return InsertSource(source, tableName);
+  if ((*record)->lastUpdated.secsTo(modified) > 0) return TouchSource(source, tableName, NowToTheSecond());
+  changed = false;
+  return true;
+}
+
+bool WordIndex::SetSourceLastUpdated(const QString& source, const QString& tableName, const QDateTime& when) {
+  return TouchSource(source, tableName, when);
+}
+
+bool WordIndex::DeleteSource(const QString& source, const QString& tableName) {
+  Statement* st = Prepared(kDeleteSource);
+  if (!st) return false;
+  Status s = st->BindAll(source, tableName);
+  if (s.ok()) s = st->Run();
+  if (!s.ok()) return Fail(s);
+  m_sourcesStale = true;
+  return true;
+}
+
+bool WordIndex::RenameSource(const QString& newSource, const QString& oldSource, const QString& tableName) {
+  const bool file = tableName == kFileTableName;
+  Statement* st = Prepared(file ? kRenameFile : kRenameTable);
+  if (!st) return false;
+  Status s = file ? st->BindAll(newSource, oldSource, tableName) : st->BindAll(newSource, oldSource);
+  if (s.ok()) s = st->Run();
+  if (!s.ok()) return Fail(s);
+  m_sourcesStale = true;
+  return true;
+}
+
+bool WordIndex::DeleteSourceLocations(const QString& source, const QString& tableName) {
+  const qint64 id = GetSourceId(source, tableName);
+  if (id <= 0) {
+    m_log.LogMessage(QStringLiteral("WARNING: Failed to obtain source id from db."), kOutputLog);
+    return false;
+  }
+  Statement* st = Prepared(kDeleteLocations);
+  Status s = st ? st->BindAll(id) : m_lastError;
+  if (s.ok()) s = st->Run();
+  if (!s.ok()) {
+    m_lastError = s;
+    m_log.LogMessage(QStringLiteral("ERROR: Failed to delete source word list elements from db."), kOutputLog);
+    return false;
+  }
+  return true;
+}
+
+// ---- locations ----
+
+bool WordIndex::AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId) {
+  Statement* st = Prepared(kAddLocation);
+  if (!st) return false;
+  Status s = st->BindAll(wordId, sourceId, fieldId, recordId);
+  if (s.ok()) s = st->Run();
+  return s.ok() || Fail(s);
+}
+
+qint64 WordIndex::FindWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId) {
+  Statement* st = Prepared(kFindLocation);
+  if (!st) return -1;
+  if (Status s = st->BindAll(wordId, sourceId, fieldId, recordId); !s.ok()) return FailId(s);
+  Result<bool> row = st->Next();
+  if (!row.ok()) return FailId(row.status());
+  const qint64 id = *row ? st->Int(0) : -1;
+  st->Reset();
+  return id;
+}
+
+std::vector<Location> WordIndex::GetWordLocations(qint64 wordId) {
+  std::vector<Location> locations;
+  Statement* st = Prepared(kWordLocations);
+  if (!st) return locations;
+  if (Status s = st->BindAll(wordId); !s.ok()) {
+    Fail(s);
+    return locations;
+  }
+  for (;;) {
+    Result<bool> row = st->Next();
+    if (!row.ok()) {
+      Fail(row.status());
+      return {};
+    }
+    if (!*row) break;
+    locations.push_back(Location{QString(), st->Int(0), st->Int(1), st->Int(2)});
+  }
+  st->Reset();
+  return locations;
+}
+
+// ---- the in-memory source table ----
+
+bool WordIndex::LoadSources() {
+  m_sources.clear();
+  m_sourceIndex.clear();
+  m_sourcesStale = false;
+  Statement* st = Prepared(kLoadSources);
+  if (!st) return false;
+  st->Reset();
+  for (;;) {
+    Result<bool> row = st->Next();
+    if (!row.ok()) {
+      m_sources.clear();
+      return Fail(row.status());
+    }
+    if (!*row) break;
+    m_sources.push_back(SourceRecord{st->Int(0), st->Text(1), st->Text(2), DateFromStore(st->Text(3))});
+  }
+  st->Reset();
+  IndexSources();
+  return !m_sources.empty();
+}
+
+void WordIndex::IndexSources() {
+  m_sourceIndex.clear();
+  m_sourceIndex.reserve(static_cast<qsizetype>(m_sources.size()));
+  for (int i = static_cast<int>(m_sources.size()) - 1; i >= 0; --i) m_sourceIndex.insert(m_sources[i].id, i);
+}
+
+int WordIndex::GetSourceIndex(qint64 id) const { return m_sourceIndex.value(id, -1); }
+
+QString WordIndex::GetSourcePath(qint64 id) const {
+  const int index = GetSourceIndex(id);
+  return index < 0 ? QString() : m_sources[index].Source;
+}
+
+bool WordIndex::FindSourceRecord(qint64 id, SourceRecord& record) const {
+  record.id = -1;
+  record.Source.clear();
+  record.TableName.clear();
+  const int index = GetSourceIndex(id);
+  if (index < 0) return false;
+  record = m_sources[index];
+  return true;
+}
+
+bool WordIndex::SourceExists(const QString& path) const { return m_probe(path) != PathState::Absent; }
+
+void WordIndex::PruneSources() {
+  const std::vector<SourceRecord> sources = m_sources;
+  bool removed = false;
+  for (const SourceRecord& record : sources) {
+    if (SourceExists(record.Source)) continue;
+    // A source and its locations go together or not at all.
+    Transaction transaction(m_db);
+    if (!transaction.status().ok()) {
+      m_lastError = transaction.status();
+      break;
+    }
+    if (!DeleteSourceLocations(record.Source, record.TableName)) break;
+    if (!DeleteSource(record.Source, record.TableName)) break;
+    if (Status s = transaction.Commit(); !s.ok()) {
+      m_lastError = s;
+      break;
+    }
+    removed = true;
+  }
+  if (removed || m_sourcesStale) LoadSources();
+}
+
+}  // namespace tavik

@@ -1,0 +1,138 @@
+// The word index, WordIndex.mdb: every distinct index word, every indexed source
+// with the moment it was last indexed, and every (word, place) pair; plus the
+// in-memory copy of the source table that search and the result tree read.
+// Word equality ignores letter case for every alphabet (a folded key column);
+// source paths compare exactly, as the file system here does.
+#pragma once
+
+#include "common/ports.h"
+#include "storage/database.h"
+#include "storage/records.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tavik {
+
+// What can be said about a source's path when deciding whether to drop it.
+enum class PathState {
+  Exists,
+  Absent,   // definitely gone: the path is missing while its directory can be read
+  Unknown,  // cannot tell (unreadable directory, unreachable share, I/O error)
+};
+
+// The file-system test behind SourceExists: Absent only on ENOENT for the path while
+// its parent directory can be listed, or on ENOTDIR (a component is a plain file).
+PathState ProbeSourcePath(const QString& path);
+
+class WordIndex {
+ public:
+  explicit WordIndex(LogSink& log, QString password = StorePassword());
+  ~WordIndex();
+  WordIndex(const WordIndex&) = delete;
+  WordIndex& operator=(const WordIndex&) = delete;
+
+  // setupDir + "WordIndex.mdb": created first when missing (CreateWordIndexDb), then
+  // opened and Sources loaded. False when the store cannot be opened (wrong password
+  // included; the file is left as it was).
+  bool OpenWordIndexDb(const QString& setupDir);
+  // Always true.
+  bool CloseWordIndexDb();
+  bool IsOpen() const { return m_db.IsOpen(); }
+  // Creates the store with its three tables and indexes when no file of that path
+  // exists, logging "Creating Table <name>..." and "Completed." to the output log per
+  // table. True when the file exists afterwards.
+  bool CreateWordIndexDb(const QString& path);
+
+  // Writes of one source go in one transaction: the indexer wraps each source in
+  // Begin/Commit so the index never holds half a source. Nested calls are savepoints.
+  bool Begin();
+  bool Commit();
+  bool Rollback();
+
+  // True when inserted; false when the word (in any letter case) is already there,
+  // is longer than 50 characters, or the insert failed. The first spelling is kept.
+  bool AddWord(const QString& word);
+  // The word's Id in any letter case, or -1.
+  qint64 GetWordId(const QString& word);
+  // The stored spelling, or "-1".
+  QString GetWordById(qint64 id);
+
+  // The indexer's test of whether a source needs (re)indexing. A new source is
+  // inserted with LastUpdated = now; a stored one whose `modified` is later than its
+  // LastUpdated gets LastUpdated = now; both set `changed` and refresh Sources.
+  // Otherwise `changed` is false and nothing is written. False on an engine error.
+  bool AddOrUpdateSource(const QString& source, const QString& tableName, const QDateTime& modified,
+                         bool& changed);
+  // The source's Id, or -1.
+  qint64 GetSourceId(const QString& source, const QString& tableName);
+  // The stored LastUpdated; an invalid QDateTime when there is no such row.
+  QDateTime GetSourceLastUpdated(const QString& source, const QString& tableName);
+  // Sets LastUpdated (the indexer marks an unfinished source with the zero date so
+  // the next run indexes it again). False when no row was changed.
+  bool SetSourceLastUpdated(const QString& source, const QString& tableName, const QDateTime& when);
+  // Sources is stale after these until the caller runs LoadSources.
+  bool DeleteSource(const QString& source, const QString& tableName);
+  bool RenameSource(const QString& newSource, const QString& oldSource, const QString& tableName);
+  // Logs its own failures to the output log; the result only tells PruneSources.
+  bool DeleteSourceLocations(const QString& source, const QString& tableName);
+
+  // True also when the row already exists; false on an engine error.
+  bool AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
+  // The row's Id, or -1.
+  qint64 FindWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
+  // Every stored location of the word (Label empty); empty when none or on failure.
+  std::vector<Location> GetWordLocations(qint64 wordId);
+
+  // False only when the path definitely does not exist (see ProbeSourcePath).
+  bool SourceExists(const QString& path) const;
+  // Drops every source whose path is definitely gone, with its locations, then
+  // reloads Sources. Stops at the first failure.
+  void PruneSources();
+
+  // Rebuilds Sources from tblSources in Id order. False (and no sources) when the
+  // table is empty or cannot be read.
+  bool LoadSources();
+  const std::vector<SourceRecord>& Sources() const { return m_sources; }
+  int SourceCount() const { return static_cast<int>(m_sources.size()); }
+  // 0-based position in Sources of the entry with that id, or -1.
+  int GetSourceIndex(qint64 id) const;
+  // That entry's Source, or "".
+  QString GetSourcePath(qint64 id) const;
+  // Copies the entry into `record` and returns true; otherwise leaves record with
+  // id -1, Source "" and TableName "" and returns false.
+  bool FindSourceRecord(qint64 id, SourceRecord& record) const;
+
+  // The last engine error seen by any operation, for diagnosis.
+  const Status& LastError() const { return m_lastError; }
+  // A test seam: the probe behind SourceExists (ProbeSourcePath by default).
+  void SetPathProbe(std::function<PathState(const QString&)> probe) { m_probe = std::move(probe); }
+
+ private:
+  enum Sql : int;
+  Statement* Prepared(Sql which);
+  bool Fail(const Status& status);
+  qint64 FailId(const Status& status);
+  Result<std::optional<SourceRecord>> LookupSource(const QString& source, const QString& tableName);
+  bool InsertSource(const QString& source, const QString& tableName);
+  bool TouchSource(const QString& source, const QString& tableName, const QDateTime& when);
+  void IndexSources();
+
+  LogSink& m_log;
+  QString m_password;
+  Database m_db;
+  std::array<Statement, 16> m_statements;
+  std::vector<SourceRecord> m_sources;
+  QHash<qint64, int> m_sourceIndex;  // id -> position in m_sources
+  bool m_sourcesStale = false;       // a rename or delete since the last reload
+  Status m_lastError;
+  std::function<PathState(const QString&)> m_probe;
+};
+
+}  // namespace tavik

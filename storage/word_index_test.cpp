@@ -1,0 +1,324 @@
+// The word index: creation, case-blind words, unique locations, the source test of
+// the indexer, the in-memory source table and pruning of vanished sources.
+#include "storage/word_index.h"
+
+#include "common/testsupport/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace tavik {
+namespace {
+
+using test::RecordingLog;
+
+const QString kPassword = QStringLiteral("test-password");
+
+class WordIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(m_index.OpenWordIndexDb(SetupDir())) << m_index.LastError().message().toStdString();
+  }
+  QString SetupDir() const { return m_dir.path() + QLatin1Char('/'); }
+  QString StorePath() const { return SetupDir() + QStringLiteral("WordIndex.mdb"); }
+  void Reopen() {
+    m_index.CloseWordIndexDb();
+    ASSERT_TRUE(m_index.OpenWordIndexDb(SetupDir()));
+  }
+  qint64 AddSource(const QString& source, const QString& table = kFileTableName) {
+    bool changed = false;
+    EXPECT_TRUE(m_index.AddOrUpdateSource(source, table, QDateTime::currentDateTime(), changed));
+    return m_index.GetSourceId(source, table);
+  }
+
+  QTemporaryDir m_dir;
+  RecordingLog m_log;
+  WordIndex m_index{m_log, kPassword};
+};
+
+TEST_F(WordIndexTest, CreatingTheStoreLogsEachTableAndMakesItsIndexes) {
+  const QStringList expected = {
+      QStringLiteral("Creating Table tblSources..."),      QStringLiteral("Completed."),
+      QStringLiteral("Creating Table tblWordLocation..."), QStringLiteral("Completed."),
+      QStringLiteral("Creating Table tblWords..."),        QStringLiteral("Completed."),
+  };
+  EXPECT_EQ(m_log.Texts(kOutputLog), expected);
+  EXPECT_EQ(m_log.Texts(), expected);
+
+  QFile file(StorePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
+
+  Database db;
+  ASSERT_TRUE(db.Open(StorePath(), kPassword, OpenMode::ReadOnly).ok());
+  Result<Statement> st = db.Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;"));
+  ASSERT_TRUE(st.ok());
+  QStringList indexes;
+  while (st->Next().value_or(false)) indexes << st->Text(0);
+  EXPECT_EQ(indexes, (QStringList{QStringLiteral("SourceIdIndex"), QStringLiteral("SourceIndex"),
+                                  QStringLiteral("WordIndex"), QStringLiteral("WordLocationIndex")}));
+
+  m_log.messages.clear();
+  Reopen();
+  EXPECT_TRUE(m_log.messages.empty()) << "an existing store is opened as it is";
+}
+
+TEST_F(WordIndexTest, WrongPasswordFailsAndLeavesTheFileAlone) {
+  ASSERT_TRUE(m_index.AddWord(QStringLiteral("kept")));
+  m_index.CloseWordIndexDb();
+  QFile file(StorePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+  file.close();
+
+  RecordingLog log;
+  WordIndex other(log, QStringLiteral("not the password"));
+  EXPECT_FALSE(other.OpenWordIndexDb(SetupDir()));
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_EQ(other.GetWordId(QStringLiteral("kept")), -1);
+  EXPECT_TRUE(log.messages.empty());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256), before);
+
+  ASSERT_TRUE(m_index.OpenWordIndexDb(SetupDir()));
+  EXPECT_GT(m_index.GetWordId(QStringLiteral("kept")), 0);
+}
+
+TEST_F(WordIndexTest, WordsAreOneInAnyLetterCaseAndKeepTheirFirstSpelling) {
+  struct Case {
+    QString first, second;
+  };
+  const Case cases[] = {
+      {QStringLiteral("House"), QStringLiteral("house")},
+      {QStringLiteral("CAFÉ"), QStringLiteral("café")},
+      {QStringLiteral("ÆBLE"), QStringLiteral("æble")},
+      {QStringLiteral("it's"), QStringLiteral("IT'S")},
+      {QStringLiteral("a;b"), QStringLiteral("A;B")},
+      {QStringLiteral("DROP TABLE tblWords"), QStringLiteral("drop table tblwords")},
+      {QStringLiteral("' OR '1'='1"), QStringLiteral("' or '1'='1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first.toStdString());
+    EXPECT_TRUE(m_index.AddWord(c.first));
+    const qint64 id = m_index.GetWordId(c.first);
+    EXPECT_GT(id, 0);
+    EXPECT_FALSE(m_index.AddWord(c.second));
+    EXPECT_EQ(m_index.GetWordId(c.second), id);
+    EXPECT_EQ(m_index.GetWordById(id), c.first);
+  }
+  EXPECT_EQ(m_index.GetWordId(QStringLiteral("cafe")), -1) << "accents still count";
+}
+
+TEST_F(WordIndexTest, UnknownWordsAndOverlongWords) {
+  EXPECT_EQ(m_index.GetWordId(QStringLiteral("absent")), -1);
+  EXPECT_EQ(m_index.GetWordById(12345), QStringLiteral("-1"));
+  EXPECT_TRUE(m_index.AddWord(QString(50, QLatin1Char('x'))));
+  EXPECT_FALSE(m_index.AddWord(QString(51, QLatin1Char('y'))));
+  EXPECT_EQ(m_index.GetWordId(QString(51, QLatin1Char('y'))), -1);
+}
+
+TEST_F(WordIndexTest, ALocationIsStoredOnce) {
+  ASSERT_TRUE(m_index.AddWord(QStringLiteral("alpha")));
+  const qint64 word = m_index.GetWordId(QStringLiteral("alpha"));
+  const qint64 source = AddSource(QStringLiteral("/data/a.txt"));
+  EXPECT_EQ(m_index.FindWordLocation(word, source, 0, 0), -1);
+  EXPECT_TRUE(m_index.AddWordLocation(word, source, 0, 0));
+  const qint64 row = m_index.FindWordLocation(word, source, 0, 0);
+  EXPECT_GT(row, 0);
+  EXPECT_TRUE(m_index.AddWordLocation(word, source, 0, 0));
+  EXPECT_EQ(m_index.FindWordLocation(word, source, 0, 0), row);
+  EXPECT_TRUE(m_index.AddWordLocation(word, source, 2, 7));
+  EXPECT_EQ(m_index.FindWordLocation(word, source, 7, 2), -1) << "field and record are not interchangeable";
+
+  const std::vector<Location> locations = m_index.GetWordLocations(word);
+  ASSERT_EQ(locations.size(), 2u);
+  EXPECT_TRUE(SamePlace(locations[0], Location{QString(), source, 0, 0}));
+  EXPECT_TRUE(SamePlace(locations[1], Location{QString(), source, 2, 7}));
+  EXPECT_TRUE(m_index.GetWordLocations(word + 100).empty());
+}
+
+TEST_F(WordIndexTest, AddOrUpdateSourceReindexesOnlyWhatChanged) {
+  const QString path = QStringLiteral("/data/it's; DROP TABLE tblSources.txt");
+  bool changed = false;
+  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, QDateTime::currentDateTime(), changed));
+  EXPECT_TRUE(changed) << "new source";
+  ASSERT_EQ(m_index.SourceCount(), 1);
+  const QDateTime first = m_index.GetSourceLastUpdated(path, kFileTableName);
+  ASSERT_TRUE(first.isValid());
+  EXPECT_LE(qAbs(first.secsTo(QDateTime::currentDateTime())), 5);
+
+  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, first.addSecs(-3600), changed));
+  EXPECT_FALSE(changed) << "modified before it was indexed";
+  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, first, changed));
+  EXPECT_FALSE(changed) << "modified the same second it was indexed";
+  EXPECT_EQ(m_index.GetSourceLastUpdated(path, kFileTableName), first);
+
+  ASSERT_TRUE(m_index.SetSourceLastUpdated(path, kFileTableName, QDateTime(QDate(1899, 12, 30), QTime(0, 0))));
+  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, first, changed));
+  EXPECT_TRUE(changed) << "marked unfinished, so indexed again";
+  EXPECT_GE(m_index.GetSourceLastUpdated(path, kFileTableName), first);
+  EXPECT_EQ(m_index.SourceCount(), 1);
+  EXPECT_GE(m_index.Sources()[0].lastUpdated, first) << "Sources follows the update";
+
+  // A table of the same file is a source of its own; paths compare exactly.
+  ASSERT_TRUE(m_index.AddOrUpdateSource(path, QStringLiteral("Customers"), first, changed));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(m_index.GetSourceId(path.toUpper(), kFileTableName), -1);
+  EXPECT_EQ(m_index.SourceCount(), 2);
+}
+
+TEST_F(WordIndexTest, LastUpdatedIsStoredAsIsoText) {
+  AddSource(QStringLiteral("/data/a.txt"));
+  m_index.CloseWordIndexDb();
+  Database db;
+  ASSERT_TRUE(db.Open(StorePath(), kPassword, OpenMode::ReadOnly).ok());
+  Result<Statement> st = db.Prepare(QStringLiteral("SELECT LastUpdated FROM tblSources;"));
+  ASSERT_TRUE(st.ok());
+  ASSERT_TRUE(st->Next().value_or(false));
+  const QString stored = st->Text(0);
+  EXPECT_TRUE(QDateTime::fromString(stored, Qt::ISODate).isValid()) << stored.toStdString();
+}
+
+TEST_F(WordIndexTest, TheSourceTableInMemory) {
+  EXPECT_FALSE(m_index.LoadSources()) << "an empty table loads nothing";
+  EXPECT_EQ(m_index.SourceCount(), 0);
+  const qint64 a = AddSource(QStringLiteral("/data/a.txt"));
+  const qint64 b = AddSource(QStringLiteral("/data/db.mdb"), QStringLiteral("Orders"));
+  ASSERT_TRUE(m_index.LoadSources());
+  ASSERT_EQ(m_index.SourceCount(), 2);
+  EXPECT_EQ(m_index.GetSourceIndex(a), 0);
+  EXPECT_EQ(m_index.GetSourceIndex(b), 1);
+  EXPECT_EQ(m_index.GetSourcePath(b), QStringLiteral("/data/db.mdb"));
+
+  SourceRecord record;
+  EXPECT_TRUE(m_index.FindSourceRecord(b, record));
+  EXPECT_EQ(record.TableName, QStringLiteral("Orders"));
+  EXPECT_FALSE(m_index.FindSourceRecord(999, record));
+  EXPECT_EQ(record.id, -1);
+  EXPECT_EQ(record.Source, QString());
+  EXPECT_EQ(record.TableName, QString());
+  EXPECT_EQ(m_index.GetSourceIndex(999), -1);
+  EXPECT_EQ(m_index.GetSourcePath(999), QString());
+}
+
+TEST_F(WordIndexTest, RenameMovesOneFileOrEveryTableOfADatabase) {
+  const qint64 file = AddSource(QStringLiteral("/old/a.txt"));
+  const qint64 orders = AddSource(QStringLiteral("/old/db.mdb"), QStringLiteral("Orders"));
+  const qint64 items = AddSource(QStringLiteral("/old/db.mdb"), QStringLiteral("Items"));
+  ASSERT_TRUE(m_index.RenameSource(QStringLiteral("/new/a.txt"), QStringLiteral("/old/a.txt"), kFileTableName));
+  ASSERT_TRUE(m_index.RenameSource(QStringLiteral("/new/db.mdb"), QStringLiteral("/old/db.mdb"), QStringLiteral("Orders")));
+  EXPECT_EQ(m_index.GetSourcePath(file), QStringLiteral("/old/a.txt")) << "stale until reloaded";
+  ASSERT_TRUE(m_index.LoadSources());
+  EXPECT_EQ(m_index.GetSourcePath(file), QStringLiteral("/new/a.txt"));
+  EXPECT_EQ(m_index.GetSourcePath(orders), QStringLiteral("/new/db.mdb"));
+  EXPECT_EQ(m_index.GetSourcePath(items), QStringLiteral("/new/db.mdb"));
+}
+
+TEST_F(WordIndexTest, DeletingASourceAndItsLocations) {
+  ASSERT_TRUE(m_index.AddWord(QStringLiteral("w")));
+  const qint64 word = m_index.GetWordId(QStringLiteral("w"));
+  const qint64 a = AddSource(QStringLiteral("/data/a.txt"));
+  const qint64 b = AddSource(QStringLiteral("/data/b.txt"));
+  ASSERT_TRUE(m_index.AddWordLocation(word, a, 0, 0));
+  ASSERT_TRUE(m_index.AddWordLocation(word, b, 0, 0));
+
+  EXPECT_TRUE(m_index.DeleteSourceLocations(QStringLiteral("/data/a.txt"), kFileTableName));
+  EXPECT_TRUE(m_index.DeleteSource(QStringLiteral("/data/a.txt"), kFileTableName));
+  EXPECT_EQ(m_index.GetSourceId(QStringLiteral("/data/a.txt"), kFileTableName), -1);
+  ASSERT_EQ(m_index.GetWordLocations(word).size(), 1u);
+  EXPECT_EQ(m_index.GetWordLocations(word)[0].Source, b);
+
+  EXPECT_FALSE(m_index.DeleteSourceLocations(QStringLiteral("/data/none.txt"), kFileTableName));
+  EXPECT_TRUE(m_log.Contains(QStringLiteral("WARNING: Failed to obtain source id from db.")));
+
+  // A new source never takes the id of a deleted one: saved queries still hold it.
+  EXPECT_GT(AddSource(QStringLiteral("/data/c.txt")), b);
+}
+
+TEST_F(WordIndexTest, OneSourceIsWrittenInOneTransaction) {
+  ASSERT_TRUE(m_index.Begin());
+  ASSERT_TRUE(m_index.AddWord(QStringLiteral("undone")));
+  const qint64 source = AddSource(QStringLiteral("/data/undone.txt"));
+  ASSERT_TRUE(m_index.AddWordLocation(m_index.GetWordId(QStringLiteral("undone")), source, 0, 0));
+  ASSERT_TRUE(m_index.Rollback());
+  EXPECT_EQ(m_index.GetWordId(QStringLiteral("undone")), -1);
+  EXPECT_EQ(m_index.GetSourceId(QStringLiteral("/data/undone.txt"), kFileTableName), -1);
+
+  ASSERT_TRUE(m_index.Begin());
+  ASSERT_TRUE(m_index.AddWord(QStringLiteral("kept")));
+  AddSource(QStringLiteral("/data/kept.txt"));
+  ASSERT_TRUE(m_index.Commit());
+  Reopen();
+  EXPECT_GT(m_index.GetWordId(QStringLiteral("kept")), 0);
+  EXPECT_GT(m_index.GetSourceId(QStringLiteral("/data/kept.txt"), kFileTableName), 0);
+  EXPECT_EQ(m_index.SourceCount(), 1);
+  EXPECT_FALSE(m_index.Commit()) << "no transaction is open";
+}
+
+TEST(ProbeSourcePathTest, OnlyAMissingNameInAReadableDirectoryIsAbsent) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("here.txt"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  struct Case {
+    QString path;
+    PathState expected;
+  };
+  const Case cases[] = {
+      {file, PathState::Exists},
+      {dir.path(), PathState::Exists},
+      {dir.filePath(QStringLiteral("gone.txt")), PathState::Absent},
+      {file + QStringLiteral("/inside.txt"), PathState::Absent},  // a plain file where a directory was
+      {dir.filePath(QStringLiteral("no-such-dir/x.txt")), PathState::Unknown},
+      {QString(), PathState::Unknown},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProbeSourcePath(c.path), c.expected) << c.path.toStdString();
+}
+
+TEST_F(WordIndexTest, PruningDropsOnlySourcesThatAreDefinitelyGone) {
+  QTemporaryDir files;
+  auto makeFile = [&](const QString& name) {
+    QFile f(files.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    return f.fileName();
+  };
+  const QString deleted = makeFile(QStringLiteral("deleted.txt"));
+  const QString kept = makeFile(QStringLiteral("kept.txt"));
+  const QString database = makeFile(QStringLiteral("vanished.mdb"));
+  ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("locked")));
+  const QString unreadable = files.filePath(QStringLiteral("locked/secret.txt"));
+  const QString unreachable = files.filePath(QStringLiteral("unmounted-share/doc.txt"));
+
+  ASSERT_TRUE(m_index.AddWord(QStringLiteral("w")));
+  const qint64 word = m_index.GetWordId(QStringLiteral("w"));
+  for (const QString& path : {deleted, kept, unreadable, unreachable}) {
+    ASSERT_TRUE(m_index.AddWordLocation(word, AddSource(path), 0, 0));
+  }
+  ASSERT_TRUE(m_index.AddWordLocation(word, AddSource(database, QStringLiteral("T1")), 1, 1));
+  ASSERT_TRUE(m_index.AddWordLocation(word, AddSource(database, QStringLiteral("T2")), 1, 1));
+  ASSERT_TRUE(QFile::remove(deleted));
+  ASSERT_TRUE(QFile::remove(database));
+
+  // `locked` stands for a directory that cannot be listed (root lists any directory,
+  // so the probe is told): a name missing from it proves nothing.
+  m_index.SetPathProbe([&](const QString& path) {
+    return path == unreadable ? PathState::Unknown : ProbeSourcePath(path);
+  });
+  ASSERT_TRUE(m_index.LoadSources());
+  m_index.PruneSources();
+
+  QStringList left;
+  for (const SourceRecord& record : m_index.Sources()) left << record.Source;
+  EXPECT_EQ(left, (QStringList{kept, unreadable, unreachable}));
+  EXPECT_EQ(m_index.GetSourceId(deleted, kFileTableName), -1);
+  EXPECT_EQ(m_index.GetWordLocations(word).size(), 3u) << "the vanished sources' locations went with them";
+}
+
+}  // namespace
+}  // namespace tavik
