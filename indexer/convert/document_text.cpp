@@ -105,7 +105,7 @@ Result<QString> ExtractText(const QString& path, const ExtractOptions& options) 
     Result<QString> second = ReadWithOfficeSuite(path, options);
     if (second) return second;
   }
-  if (text && !IsTextFormat(format)) *text = NormalizeLineEnds(*text);
+  if (text && !IsTextFormat(format) && text->contains(u'\r')) *text = NormalizeLineEnds(*text);
   return text;
 }
 

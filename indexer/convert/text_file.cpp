@@ -62,7 +62,11 @@ Result<QByteArray> ReadTextBytes(const QString& path, qint64 maxBytes) {
 Result<QString> ReadPlainTextFile(const QString& path, qint64 maxBytes) {
   Result<QByteArray> bytes = ReadTextBytes(path, maxBytes);
   if (!bytes) return bytes.status();
-  return NormalizeLineEnds(DecodePlainText(*bytes));
+  QString text = DecodePlainText(*bytes);
+  *bytes = QByteArray();
+  // Most files need no change: spare the copy of what can be a large text.
+  if (text.contains(u'\r')) text = NormalizeLineEnds(text);
+  return text;
 }
 
 }  // namespace tavik
