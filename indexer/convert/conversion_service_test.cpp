@@ -73,6 +73,15 @@ TEST_F(ConversionServiceTest, LifeAndPrivateWorkDirectory) {
   EXPECT_TRUE(service.WorkDir().isEmpty());
 }
 
+TEST_F(ConversionServiceTest, CannotStartWithoutAWorkDirectory) {
+  ConversionSettings settings = Settings();
+  settings.tempRoot = m_root.filePath(QStringLiteral("missing/deeper"));
+  ConversionService service(settings);
+  EXPECT_FALSE(service.LocateWord());
+  EXPECT_FALSE(service.IsWordAvailable());
+  EXPECT_TRUE(service.TextWorkFile().isEmpty());
+}
+
 TEST_F(ConversionServiceTest, SaveAsTextWritesUtf8OverTheOldWorkFile) {
   ConversionService service(Settings());
   ASSERT_TRUE(service.LocateWord());
