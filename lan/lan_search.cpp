@@ -2,10 +2,10 @@
 // outside the program, so each is cleaned to printable ASCII before use.
 #include "lan/lan_search.h"
 
-#include <QFile>
-
-#include <cerrno>
 #include <dirent.h>
+
+#include <QFile>
+#include <cerrno>
 
 namespace tavik {
 

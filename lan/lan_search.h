@@ -4,15 +4,14 @@
 // its caller; this module only fills and walks the resource list.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <functional>
+
 #include "common/ports.h"
 #include "common/result.h"
 #include "common/shared_state.h"
 #include "lan/network_resources.h"
-
-#include <QString>
-#include <QStringList>
-
-#include <functional>
 
 namespace tavik {
 

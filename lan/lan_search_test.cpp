@@ -3,15 +3,14 @@
 // library end to end over a mount table written by the test.
 #include "lan/lan_search.h"
 
-#include "common/testsupport/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <ostream>
+
+#include "common/testsupport/test_support.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -60,11 +59,11 @@ TEST(LanResourcePath, CleansEachResourceText) {
   } cases[] = {
       {QStringLiteral("\\\\SERVER\\PUBLIC") + QChar(u'\0'), "\\\\SERVER\\PUBLIC/"},
       {QStringLiteral(" /mnt/caf\u00e9s/x\n"), "/mnt/cafs/x/"},  // blank trimmed, accent dropped
-      {"x", "/"},                                                 // one character: only the terminator
+      {"x", "/"},                                                // one character: only the terminator
       {"", "/"},
-      {"/mnt/a{b|c}d~e" + QStringLiteral("!"), "/mnt/abcde/"},   // { | } ~ are beyond "z"
-      {"  /mnt/ tab\there  ;", "/mnt/ tabhere/"},                 // inner blanks stay
-      {"/mnt/share/", "/mnt/share/"},                             // the last character is dropped unseen
+      {"/mnt/a{b|c}d~e" + QStringLiteral("!"), "/mnt/abcde/"},  // { | } ~ are beyond "z"
+      {"  /mnt/ tab\there  ;", "/mnt/ tabhere/"},               // inner blanks stay
+      {"/mnt/share/", "/mnt/share/"},                           // the last character is dropped unseen
   };
   for (const Case& c : cases) EXPECT_EQ(LanResourcePath(c.text), c.path) << c.text.toStdString();
 }
@@ -207,8 +206,8 @@ TEST(MountedShareLibrary, DiscoversNetworkMountsFromTheTable) {
   LanSearch lan(state, library, log, pump);
   ASSERT_TRUE(lan.FindLanResources().ok());
   EXPECT_EQ(lan.LanResources(),
-            QStringList({dir.filePath("my share/"), dir.filePath("nfs/"),
-                         dir.filePath("gvfs/sftp:host=box/"), dir.filePath("gvfs/smb-share:server=nas,share=docs/")}));
+            QStringList({dir.filePath("my share/"), dir.filePath("nfs/"), dir.filePath("gvfs/sftp:host=box/"),
+                         dir.filePath("gvfs/smb-share:server=nas,share=docs/")}));
   EXPECT_TRUE(log.Contains("Found 4 LAN resources."));
 
   EXPECT_FALSE(library.GetResource(0).ok());  // released after discovery

@@ -58,7 +58,8 @@ Result<MountEntry> ParseMountInfoLine(QByteArrayView line) {
     }
   }
   if (dash < 0 || dash + 1 >= fields.size())
-    return Status::Error(ErrorKind::Corrupt, QStringLiteral("malformed mount table line: ") + QString::fromUtf8(line));
+    return Status::Error(ErrorKind::Corrupt,
+                         QStringLiteral("malformed mount table line: ") + QString::fromUtf8(line));
   MountEntry entry;
   entry.mountPoint = DecodeMountField(fields[4]);
   entry.fsType = DecodeMountField(fields[dash + 1]);
@@ -83,11 +84,11 @@ Result<std::vector<MountEntry>> ReadMountInfo(const QString& path) {
 }
 
 bool IsNetworkMount(const MountEntry& entry) {
-  static const QStringList kNetworkTypes{
-      QStringLiteral("cifs"),       QStringLiteral("smb3"),       QStringLiteral("smbfs"),
-      QStringLiteral("nfs"),        QStringLiteral("nfs4"),       QStringLiteral("fuse.sshfs"),
-      QStringLiteral("sshfs"),      QStringLiteral("davfs"),      QStringLiteral("fuse.davfs"),
-      QStringLiteral("fuse.davfs2")};
+  static const QStringList kNetworkTypes{QStringLiteral("cifs"),       QStringLiteral("smb3"),
+                                         QStringLiteral("smbfs"),      QStringLiteral("nfs"),
+                                         QStringLiteral("nfs4"),       QStringLiteral("fuse.sshfs"),
+                                         QStringLiteral("sshfs"),      QStringLiteral("davfs"),
+                                         QStringLiteral("fuse.davfs"), QStringLiteral("fuse.davfs2")};
   if (kNetworkTypes.contains(entry.fsType)) return true;
   // The WebDAV file system mounts itself as plain FUSE with the URL as source.
   return entry.fsType == QLatin1String("fuse") &&
@@ -98,10 +99,10 @@ bool IsNetworkMount(const MountEntry& entry) {
 bool IsGvfsMount(const MountEntry& entry) { return entry.fsType == QLatin1String("fuse.gvfsd-fuse"); }
 
 bool IsGvfsNetworkLocation(const QString& name) {
-  static const QStringList kSchemes{
-      QStringLiteral("smb-share:"), QStringLiteral("sftp:"), QStringLiteral("dav:"),
-      QStringLiteral("davs:"),      QStringLiteral("nfs:"),  QStringLiteral("ftp:"),
-      QStringLiteral("ftps:"),      QStringLiteral("afp-volume:")};
+  static const QStringList kSchemes{QStringLiteral("smb-share:"), QStringLiteral("sftp:"),
+                                    QStringLiteral("dav:"),       QStringLiteral("davs:"),
+                                    QStringLiteral("nfs:"),       QStringLiteral("ftp:"),
+                                    QStringLiteral("ftps:"),      QStringLiteral("afp-volume:")};
   for (const QString& scheme : kSchemes)
     if (name.startsWith(scheme)) return true;
   return false;

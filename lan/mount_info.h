@@ -3,12 +3,11 @@
 // tests read a table they wrote themselves.
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArrayView>
 #include <QString>
-
 #include <vector>
+
+#include "common/result.h"
 
 namespace tavik {
 

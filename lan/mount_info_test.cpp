@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -22,7 +21,7 @@ TEST(DecodeMountField, UndoesTheKernelEscapes) {
       {"/mnt/my\\040share", "/mnt/my share"},
       {"/mnt/a\\011b\\012c", "/mnt/a\tb\nc"},
       {"/mnt/back\\134slash", "/mnt/back\\slash"},
-      {"/mnt/caf\\303\\251", QStringLiteral("/mnt/caf\u00e9")},  // escaped UTF-8 bytes
+      {"/mnt/caf\\303\\251", QStringLiteral("/mnt/caf\u00e9")},    // escaped UTF-8 bytes
       {"/mnt/M\xc3\xbcller", QStringLiteral("/mnt/M\u00fcller")},  // raw UTF-8
       {"/mnt/not\\08", "/mnt/not\\08"},                            // 8 is not octal
       {"/mnt/short\\04", "/mnt/short\\04"},                        // too few digits
@@ -33,8 +32,8 @@ TEST(DecodeMountField, UndoesTheKernelEscapes) {
 }
 
 TEST(ParseMountInfoLine, FindsTypeAndSourceAfterAnyOptionalFields) {
-  Result<MountEntry> none = ParseMountInfoLine(
-      "36 35 0:51 / /mnt/public rw,relatime - cifs //nas/public rw,vers=3.0");
+  Result<MountEntry> none =
+      ParseMountInfoLine("36 35 0:51 / /mnt/public rw,relatime - cifs //nas/public rw,vers=3.0");
   ASSERT_TRUE(none.ok());
   EXPECT_EQ(none->mountPoint, "/mnt/public");
   EXPECT_EQ(none->fsType, "cifs");
@@ -58,10 +57,11 @@ TEST(ReadMountInfo, SkipsMalformedLinesAndReportsAMissingTable) {
   QTemporaryDir dir;
   QFile table(dir.filePath("mountinfo"));
   ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-  table.write("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-              "garbage\n"
-              "\n"
-              "50 22 0:70 / /mnt/share rw - cifs //srv/share rw\n");
+  table.write(
+      "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      "garbage\n"
+      "\n"
+      "50 22 0:70 / /mnt/share rw - cifs //srv/share rw\n");
   table.close();
   Result<std::vector<MountEntry>> entries = ReadMountInfo(table.fileName());
   ASSERT_TRUE(entries.ok());
@@ -96,8 +96,9 @@ TEST(IsNetworkMount, NetworkTypesAndWebDavOverFuse) {
 }
 
 TEST(IsGvfsNetworkLocation, NetworkSchemesOnly) {
-  for (const char* name : {"smb-share:server=nas,share=public", "sftp:host=box", "dav:host=d,ssl=false",
-                           "davs:host=d", "nfs:host=fs1,volume=x", "ftp:host=f", "afp-volume:host=m,volume=v"})
+  for (const char* name :
+       {"smb-share:server=nas,share=public", "sftp:host=box", "dav:host=d,ssl=false", "davs:host=d",
+        "nfs:host=fs1,volume=x", "ftp:host=f", "afp-volume:host=m,volume=v"})
     EXPECT_TRUE(IsGvfsNetworkLocation(QString::fromLatin1(name))) << name;
   for (const char* name : {"mtp:host=Phone", "gphoto2:host=cam", "archive:host=x", "smb-server:x", ""})
     EXPECT_FALSE(IsGvfsNetworkLocation(QString::fromLatin1(name))) << name;

@@ -3,11 +3,11 @@
 // on nothing else, so tests substitute a scripted library.
 #pragma once
 
-#include "common/result.h"
-#include "lan/mount_info.h"
-
 #include <QString>
 #include <QStringList>
+
+#include "common/result.h"
+#include "lan/mount_info.h"
 
 namespace tavik {
 
