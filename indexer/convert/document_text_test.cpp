@@ -81,6 +81,14 @@ TEST(ExtractText, LinesAreParagraphs) {
   EXPECT_TRUE(html->startsWith(QStringLiteral("Title : Tilte with UTF-8 chars öäå\n")));
 }
 
+TEST(ExtractText, ShortWordDocumentFallsBackToCatdoc) {
+  // testdata/short-note.doc: a one-line text saved as .doc by an office suite; its
+  // text stream is too small for antiword, which refuses it.
+  Result<QString> text = ExtractText(test::SourceDir() + QStringLiteral("/indexer/convert/testdata/short-note.doc"));
+  ASSERT_TRUE(text.ok()) << text.status().message().toStdString();
+  EXPECT_TRUE(text->contains(QStringLiteral("Tiny zephyr note")));
+}
+
 TEST(DetectFormat, NameCorrectedByContentAmongDocuments) {
   struct Case {
     const char* name;
