@@ -257,7 +257,8 @@ void ThesaurusDialog::reject() { hide(); }
 
 void ThesaurusDialog::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
-  if (m_waiting) m_waiting->quit();
+  // Minimizing sends a hide event too, but the dialog stays visible then.
+  if (m_waiting && !isVisible()) m_waiting->quit();
 }
 
 }  // namespace tavik
