@@ -7,7 +7,6 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QByteArray>
-
 #include <utility>
 
 namespace tavik {
@@ -20,18 +19,24 @@ const char kDefaultStorePassword[] = "qx84172m";
 
 ErrorKind KindOf(int code) {
   switch (code & 0xff) {
-    case SQLITE_CANTOPEN: return ErrorKind::NotFound;
+    case SQLITE_CANTOPEN:
+      return ErrorKind::NotFound;
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return ErrorKind::Corrupt;
+    case SQLITE_CORRUPT:
+      return ErrorKind::Corrupt;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return ErrorKind::Busy;
+    case SQLITE_LOCKED:
+      return ErrorKind::Busy;
     case SQLITE_IOERR:
     case SQLITE_FULL:
     case SQLITE_READONLY:
-    case SQLITE_PERM: return ErrorKind::IoError;
+    case SQLITE_PERM:
+      return ErrorKind::IoError;
     case SQLITE_MISUSE:
-    case SQLITE_RANGE: return ErrorKind::Invalid;
-    default: return ErrorKind::Internal;
+    case SQLITE_RANGE:
+      return ErrorKind::Invalid;
+    default:
+      return ErrorKind::Internal;
   }
 }
 
@@ -42,9 +47,7 @@ QString StorePassword() {
   return qEnvironmentVariable("TAVIK_STORE_PASSWORD");
 }
 
-QString FoldKey(const QString& text) {
-  return text.normalized(QString::NormalizationForm_C).toCaseFolded();
-}
+QString FoldKey(const QString& text) { return text.normalized(QString::NormalizationForm_C).toCaseFolded(); }
 
 Status CheckCipherActive() {
   Database db;
@@ -55,9 +58,10 @@ Status CheckCipherActive() {
   Result<bool> row = st->Next();
   if (!row.ok()) return row.status();
   if (!*row || st->Text(0).isEmpty()) {
-    return Status::Error(ErrorKind::Unsupported,
-                         QStringLiteral("The database engine has no encryption (PRAGMA cipher_version is silent); "
-                                        "the stores would be written in the clear."));
+    return Status::Error(
+        ErrorKind::Unsupported,
+        QStringLiteral("The database engine has no encryption (PRAGMA cipher_version is silent); "
+                       "the stores would be written in the clear."));
   }
   return Status::Ok();
 }
@@ -85,7 +89,8 @@ Statement::~Statement() {
 }
 
 Status Statement::Error(int code, const QString& what) const {
-  const QString engine = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromLatin1(sqlite3_errstr(code));
+  const QString engine =
+      m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromLatin1(sqlite3_errstr(code));
   return Status::Error(KindOf(code), QStringLiteral("%1: %2 (in: %3)").arg(what, engine, m_sql));
 }
 
@@ -110,7 +115,8 @@ Status Statement::Bind(int index, double value) {
 Status Statement::Bind(int index, const QString& value) {
   if (!m_stmt) return Status::Error(ErrorKind::Invalid, QStringLiteral("bind on an unprepared statement"));
   const QByteArray utf8 = value.toUtf8();
-  const int rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  const int rc =
+      sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
   return rc == SQLITE_OK ? Status::Ok() : Error(rc, QStringLiteral("bind %1").arg(index));
 }
 
@@ -169,13 +175,15 @@ QString Statement::Text(int column) const {
 
 Result<qint64> Statement::Int(const QString& name) const {
   const int column = ColumnIndex(name);
-  if (column < 0) return Status::Error(ErrorKind::NotFound, QStringLiteral("no column %1 (in: %2)").arg(name, m_sql));
+  if (column < 0)
+    return Status::Error(ErrorKind::NotFound, QStringLiteral("no column %1 (in: %2)").arg(name, m_sql));
   return Int(column);
 }
 
 Result<QString> Statement::Text(const QString& name) const {
   const int column = ColumnIndex(name);
-  if (column < 0) return Status::Error(ErrorKind::NotFound, QStringLiteral("no column %1 (in: %2)").arg(name, m_sql));
+  if (column < 0)
+    return Status::Error(ErrorKind::NotFound, QStringLiteral("no column %1 (in: %2)").arg(name, m_sql));
   return Text(column);
 }
 
@@ -186,7 +194,8 @@ Database::Database() = default;
 Database::~Database() { Close(); }
 
 Status Database::Error(int code, const QString& what) const {
-  const QString engine = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromLatin1(sqlite3_errstr(code));
+  const QString engine =
+      m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromLatin1(sqlite3_errstr(code));
   return Status::Error(KindOf(code), QStringLiteral("%1: %2 (%3)").arg(what, engine, m_path));
 }
 
@@ -195,9 +204,15 @@ Status Database::Open(const QString& path, const QString& password, OpenMode mod
   m_path = path;
   int flags = 0;
   switch (mode) {
-    case OpenMode::ReadWrite: flags = SQLITE_OPEN_READWRITE; break;
-    case OpenMode::Create: flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
-    case OpenMode::ReadOnly: flags = SQLITE_OPEN_READONLY; break;
+    case OpenMode::ReadWrite:
+      flags = SQLITE_OPEN_READWRITE;
+      break;
+    case OpenMode::Create:
+      flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+      break;
+    case OpenMode::ReadOnly:
+      flags = SQLITE_OPEN_READONLY;
+      break;
   }
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -230,6 +245,7 @@ Status Database::Open(const QString& path, const QString& password, OpenMode mod
 }
 
 void Database::Close() {
+  m_cache.clear();
   if (m_db) sqlite3_close_v2(m_db);
   m_db = nullptr;
   m_depth = 0;
@@ -252,17 +268,31 @@ Result<Statement> Database::Prepare(const QString& sql) {
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, &tail);
   if (rc != SQLITE_OK) {
-    return Status::Error(KindOf(rc), QStringLiteral("prepare: %1 (in: %2)").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), sql));
+    return Status::Error(
+        KindOf(rc), QStringLiteral("prepare: %1 (in: %2)").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), sql));
   }
   Statement statement(stmt, m_db, sql);
   if (!stmt || (tail && !QByteArray(tail).trimmed().isEmpty())) {
-    return Status::Error(ErrorKind::Invalid, QStringLiteral("prepare: exactly one statement expected (in: %1)").arg(sql));
+    return Status::Error(ErrorKind::Invalid,
+                         QStringLiteral("prepare: exactly one statement expected (in: %1)").arg(sql));
   }
   return statement;
 }
 
+Result<Statement*> Database::Cached(const QString& sql) {
+  auto found = m_cache.find(sql);
+  if (found != m_cache.end()) return found->second.get();
+  Result<Statement> prepared = Prepare(sql);
+  if (!prepared.ok()) return prepared.status();
+  auto statement = std::make_unique<Statement>(std::move(*prepared));
+  Statement* raw = statement.get();
+  m_cache.emplace(sql, std::move(statement));
+  return raw;
+}
+
 Result<bool> Database::HasTable(const QString& name) {
-  Result<Statement> st = Prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?;"));
+  Result<Statement> st =
+      Prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?;"));
   if (!st.ok()) return st.status();
   if (Status s = st->BindAll(name); !s.ok()) return s;
   Result<bool> row = st->Next();
@@ -282,7 +312,8 @@ Status Database::Begin() {
 }
 
 Status Database::Commit() {
-  if (m_depth == 0) return Status::Error(ErrorKind::Invalid, QStringLiteral("commit without a transaction (%1)").arg(m_path));
+  if (m_depth == 0)
+    return Status::Error(ErrorKind::Invalid, QStringLiteral("commit without a transaction (%1)").arg(m_path));
   if (m_depth > 1) {
     const Status status = Execute(QStringLiteral("RELEASE tavik_%1;").arg(m_depth - 1));
     if (status.ok()) --m_depth;
@@ -299,7 +330,9 @@ Status Database::Commit() {
 }
 
 Status Database::Rollback() {
-  if (m_depth == 0) return Status::Error(ErrorKind::Invalid, QStringLiteral("rollback without a transaction (%1)").arg(m_path));
+  if (m_depth == 0)
+    return Status::Error(ErrorKind::Invalid,
+                         QStringLiteral("rollback without a transaction (%1)").arg(m_path));
   if (m_depth > 1) {
     const QString name = QStringLiteral("tavik_%1").arg(m_depth - 1);
     --m_depth;

@@ -5,11 +5,11 @@
 // Stores must stay within SQLite 3.15 SQL (no UPSERT, RETURNING, window functions).
 #pragma once
 
-#include "common/result.h"
-
 #include <QString>
-
+#include <map>
 #include <memory>
+
+#include "common/result.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -120,6 +120,10 @@ class Database {
   // Runs SQL that carries no values (schema, pragmas); may hold several statements.
   Status Execute(const QString& sql);
   Result<Statement> Prepare(const QString& sql);
+  // The statement for this text, prepared on first use and kept until Close, so a
+  // store prepares each of its statements once. The caller must not keep it stepping
+  // across a call that may use the same text.
+  Result<Statement*> Cached(const QString& sql);
 
   // True when the schema holds a table of that name.
   Result<bool> HasTable(const QString& name);
@@ -140,6 +144,7 @@ class Database {
   sqlite3* m_db = nullptr;
   QString m_path;
   int m_depth = 0;
+  std::map<QString, std::unique_ptr<Statement>> m_cache;
 };
 
 // Begins on construction; rolls back on destruction unless committed.

@@ -38,7 +38,9 @@ class DatabaseTest : public ::testing::Test {
   QTemporaryDir m_dir;
 };
 
-TEST(CipherTest, EngineEncrypts) { EXPECT_TRUE(CheckCipherActive().ok()) << CheckCipherActive().message().toStdString(); }
+TEST(CipherTest, EngineEncrypts) {
+  EXPECT_TRUE(CheckCipherActive().ok()) << CheckCipherActive().message().toStdString();
+}
 
 TEST_F(DatabaseTest, KeyedStoreIsNotPlainSqliteAndUsesFourKilobytePages) {
   const QString path = MakeStore(QStringLiteral("keyed.mdb"), QStringLiteral("secret"));
@@ -96,7 +98,8 @@ TEST_F(DatabaseTest, MissingFileIsNotCreatedUnlessAsked) {
 TEST_F(DatabaseTest, BoundValuesAreStoredVerbatimAndColumnsReadByAnyCase) {
   Database db;
   ASSERT_TRUE(db.Open(PathOf(QStringLiteral("v.mdb")), QStringLiteral("k"), OpenMode::Create).ok());
-  ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, Name TEXT, N INTEGER);")).ok());
+  ASSERT_TRUE(
+      db.Execute(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, Name TEXT, N INTEGER);")).ok());
   Result<Statement> insert = db.Prepare(QStringLiteral("INSERT INTO t (Name, N) VALUES (?, ?);"));
   ASSERT_TRUE(insert.ok());
   const QStringList values = {QStringLiteral("it's"), QStringLiteral("a'); DROP TABLE t; --"),
@@ -176,6 +179,23 @@ TEST_F(DatabaseTest, TransactionsNestAndGuardRollsBack) {
   EXPECT_EQ(count(), 2);
   EXPECT_FALSE(db.Commit().ok());
   EXPECT_FALSE(db.Rollback().ok());
+}
+
+TEST_F(DatabaseTest, CachedStatementsArePreparedOnceAndDroppedOnClose) {
+  Database db;
+  ASSERT_TRUE(db.Open(PathOf(QStringLiteral("c.mdb")), QStringLiteral("k"), OpenMode::Create).ok());
+  const QString sql = QStringLiteral("SELECT ? + 1;");
+  Result<Statement*> first = db.Cached(sql);
+  ASSERT_TRUE(first.ok());
+  Result<Statement*> second = db.Cached(sql);
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(*first, *second);
+  ASSERT_TRUE((*first)->BindAll(41).ok());
+  ASSERT_TRUE((*first)->Next().value_or(false));
+  EXPECT_EQ((*first)->Int(0), 42);
+  EXPECT_FALSE(db.Cached(QStringLiteral("SELECT FROM")).ok());
+  db.Close();
+  EXPECT_FALSE(db.Cached(sql).ok()) << "a closed store prepares nothing";
 }
 
 TEST(FoldKeyTest, IgnoresCaseForEveryAlphabet) {

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 namespace tavik {
@@ -33,8 +32,8 @@ inline bool SamePlace(const Location& a, const Location& b) {
 // One row of the word index's source table. id is -1 in a record that found nothing.
 struct SourceRecord {
   qint64 id = -1;
-  QString Source;     // a file's full path, or the database file (or directory) holding a table
-  QString TableName;  // kFileTableName for a file
+  QString Source;         // a file's full path, or the database file (or directory) holding a table
+  QString TableName;      // kFileTableName for a file
   QDateTime lastUpdated;  // when the source was last indexed (local time)
 };
 

@@ -4,14 +4,14 @@
 // queries in the personal store keep them.
 #include "storage/word_index.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <iterator>
-#include <sys/stat.h>
-#include <dirent.h>
 
 namespace tavik {
 
@@ -74,7 +74,8 @@ const TableSchema kTables[] = {
      "LastUpdated TEXT);"
      "CREATE INDEX SourceIndex ON tblSources (Source, TableName);"},
     {"tblWordLocation",
-     "CREATE TABLE tblWordLocation (Id INTEGER PRIMARY KEY, WordId INTEGER NOT NULL, SourceId INTEGER NOT NULL, "
+     "CREATE TABLE tblWordLocation (Id INTEGER PRIMARY KEY, WordId INTEGER NOT NULL, SourceId INTEGER NOT "
+     "NULL, "
      "FieldId INTEGER NOT NULL, RecordId INTEGER NOT NULL);"
      "CREATE UNIQUE INDEX WordLocationIndex ON tblWordLocation (WordId, SourceId, FieldId, RecordId);"
      "CREATE INDEX SourceIdIndex ON tblWordLocation (SourceId);"},
@@ -84,9 +85,7 @@ const TableSchema kTables[] = {
      "CREATE UNIQUE INDEX WordIndex ON tblWords (WordKey);"},
 };
 
-QString StoredDate(const QDateTime& when) {
-  return when.toUTC().toString(Qt::ISODate);
-}
+QString StoredDate(const QDateTime& when) { return when.toUTC().toString(Qt::ISODate); }
 
 QDateTime DateFromStore(const QString& text) {
   const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
@@ -347,7 +346,8 @@ bool WordIndex::DeleteSourceLocations(const QString& source, const QString& tabl
   if (s.ok()) s = st->Run();
   if (!s.ok()) {
     m_lastError = s;
-    m_log.LogMessage(QStringLiteral("ERROR: Failed to delete source word list elements from db."), kOutputLog);
+    m_log.LogMessage(QStringLiteral("ERROR: Failed to delete source word list elements from db."),
+                     kOutputLog);
     return false;
   }
   return true;

@@ -5,18 +5,17 @@
 // source paths compare exactly, as the file system here does.
 #pragma once
 
-#include "common/ports.h"
-#include "storage/database.h"
-#include "storage/records.h"
-
 #include <QDateTime>
 #include <QHash>
 #include <QString>
-
 #include <array>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "common/ports.h"
+#include "storage/database.h"
+#include "storage/records.h"
 
 namespace tavik {
 

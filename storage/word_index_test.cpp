@@ -2,14 +2,14 @@
 // the indexer, the in-memory source table and pruning of vanished sources.
 #include "storage/word_index.h"
 
-#include "common/testsupport/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "common/testsupport/test_support.h"
 
 namespace tavik {
 namespace {
@@ -56,7 +56,8 @@ TEST_F(WordIndexTest, CreatingTheStoreLogsEachTableAndMakesItsIndexes) {
 
   Database db;
   ASSERT_TRUE(db.Open(StorePath(), kPassword, OpenMode::ReadOnly).ok());
-  Result<Statement> st = db.Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;"));
+  Result<Statement> st =
+      db.Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;"));
   ASSERT_TRUE(st.ok());
   QStringList indexes;
   while (st->Next().value_or(false)) indexes << st->Text(0);
@@ -158,7 +159,8 @@ TEST_F(WordIndexTest, AddOrUpdateSourceReindexesOnlyWhatChanged) {
   EXPECT_FALSE(changed) << "modified the same second it was indexed";
   EXPECT_EQ(m_index.GetSourceLastUpdated(path, kFileTableName), first);
 
-  ASSERT_TRUE(m_index.SetSourceLastUpdated(path, kFileTableName, QDateTime(QDate(1899, 12, 30), QTime(0, 0))));
+  ASSERT_TRUE(
+      m_index.SetSourceLastUpdated(path, kFileTableName, QDateTime(QDate(1899, 12, 30), QTime(0, 0))));
   ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, first, changed));
   EXPECT_TRUE(changed) << "marked unfinished, so indexed again";
   EXPECT_GE(m_index.GetSourceLastUpdated(path, kFileTableName), first);
@@ -210,8 +212,10 @@ TEST_F(WordIndexTest, RenameMovesOneFileOrEveryTableOfADatabase) {
   const qint64 file = AddSource(QStringLiteral("/old/a.txt"));
   const qint64 orders = AddSource(QStringLiteral("/old/db.mdb"), QStringLiteral("Orders"));
   const qint64 items = AddSource(QStringLiteral("/old/db.mdb"), QStringLiteral("Items"));
-  ASSERT_TRUE(m_index.RenameSource(QStringLiteral("/new/a.txt"), QStringLiteral("/old/a.txt"), kFileTableName));
-  ASSERT_TRUE(m_index.RenameSource(QStringLiteral("/new/db.mdb"), QStringLiteral("/old/db.mdb"), QStringLiteral("Orders")));
+  ASSERT_TRUE(
+      m_index.RenameSource(QStringLiteral("/new/a.txt"), QStringLiteral("/old/a.txt"), kFileTableName));
+  ASSERT_TRUE(m_index.RenameSource(QStringLiteral("/new/db.mdb"), QStringLiteral("/old/db.mdb"),
+                                   QStringLiteral("Orders")));
   EXPECT_EQ(m_index.GetSourcePath(file), QStringLiteral("/old/a.txt")) << "stale until reloaded";
   ASSERT_TRUE(m_index.LoadSources());
   EXPECT_EQ(m_index.GetSourcePath(file), QStringLiteral("/new/a.txt"));
@@ -307,9 +311,8 @@ TEST_F(WordIndexTest, PruningDropsOnlySourcesThatAreDefinitelyGone) {
 
   // `locked` stands for a directory that cannot be listed (root lists any directory,
   // so the probe is told): a name missing from it proves nothing.
-  m_index.SetPathProbe([&](const QString& path) {
-    return path == unreadable ? PathState::Unknown : ProbeSourcePath(path);
-  });
+  m_index.SetPathProbe(
+      [&](const QString& path) { return path == unreadable ? PathState::Unknown : ProbeSourcePath(path); });
   ASSERT_TRUE(m_index.LoadSources());
   m_index.PruneSources();
 

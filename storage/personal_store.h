@@ -1,0 +1,110 @@
+// The personal store, Personal.mdb: every query that was run with its words,
+// synonyms and found locations, the records that let moved result files go back,
+// and the two extension lists of the options dialog. Created with its tables and
+// the default extension lists when missing. Query words and synonyms are kept as
+// word ids of the word index, so that index must be open beside this store.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "common/ports.h"
+#include "storage/database.h"
+#include "storage/records.h"
+
+namespace tavik {
+
+class WordIndex;
+
+// The two extension tables (the only table names ReadExtensions and friends accept).
+inline const QString kIndexExtTable = QStringLiteral("tblIndexExt");
+inline const QString kAvailableExtTable = QStringLiteral("tblAvailableExt");
+
+// The lists a new store starts with.
+QStringList DefaultIndexExtensions();
+QStringList DefaultAvailableExtensions();
+
+// Every message goes to the output log. Multi-step operations leave the rows they
+// wrote when a later step fails (each runs in one transaction that is committed,
+// never rolled back, so a step's failure keeps what came before it).
+class PersonalStore {
+ public:
+  PersonalStore(LogSink& log, WordIndex& wordIndex, QString password = StorePassword());
+  ~PersonalStore();
+  PersonalStore(const PersonalStore&) = delete;
+  PersonalStore& operator=(const PersonalStore&) = delete;
+
+  // setupDir + "Personal.mdb", created when missing. False when it cannot be opened
+  // or created (a wrong password included; the file is left as it was).
+  bool OpenPersonalDb(const QString& setupDir);
+  // Always true.
+  bool ClosePersonalDb();
+  bool IsOpen() const { return m_db.IsOpen(); }
+
+  // Reads tblIndexExt into `indexed` and tblAvailableExt into `available` (an empty
+  // table gives an empty list); false only when the store is not open.
+  bool LoadExtensionLists(QStringList& available, QStringList& indexed);
+  // Empties both tables, then writes the indexed list, then the available one; a
+  // failing list logs its warning. False if either list failed.
+  bool SaveExtensionLists(const QStringList& available, const QStringList& indexed);
+  // Every Extensions value in stored order; false (and an empty list) when there are
+  // none or the table cannot be read.
+  bool ReadExtensions(const QString& table, QStringList& list);
+  // One row per entry; stops at the first failing insert (earlier rows stay).
+  bool WriteExtensions(const QString& table, const QStringList& list);
+  bool DeleteAllExtensions(const QString& table);
+
+  // Stores the query row, then its locations, words and synonyms. False when the
+  // query row cannot be written, or when its id cannot be found afterwards (then
+  // nothing else is stored). Failing later steps log and still give true.
+  bool SaveQuery(const QueryRecord& query);
+  // Removes the query row and its location rows; its word and synonym rows stay.
+  bool DeleteQuery(const QueryRecord& query);
+  // Removes one stored location of the query (a result deleted from the tree).
+  bool DeleteQueryLocation(const QueryRecord& query, const Location& location);
+  // Every saved query that has at least one stored location, in saved order, with
+  // its words (the stored stems) and synonyms. False with no queries at all.
+  bool LoadQueries(std::vector<QueryRecord>& queries);
+  // The Id of the first saved row with this text, type and flag, or -1. Texts match
+  // with quotes blanked, outer blanks trimmed and letter case ignored, which is also
+  // how SaveQuery files them, so a saved query is always found again.
+  qint64 GetQueryId(const QString& query, int type, int ut);
+
+  bool AddRestoreRecord(const QString& oldPath, const QString& newPath, const QString& source);
+  // True when a restore row has this NewPath.
+  bool HasRestoreRecord(const QString& newPath);
+  // The OldPath and Source of every row with this NewPath, in stored order; false
+  // (and empty lists) when there is none.
+  bool GetRestoreRecords(const QString& newPath, QStringList& oldPaths, QStringList& sources);
+  void DeleteRestoreRecords(const QString& newPath);
+  // Removes the one row of a file that was moved back (the others stay until theirs are).
+  bool DeleteRestoreRecord(const QString& oldPath, const QString& newPath, const QString& source);
+
+  const Status& LastError() const { return m_lastError; }
+
+ private:
+  bool CreatePersonalDb(const QString& path);
+  Statement* Prepared(const QString& sql);
+  bool Run(const QString& sql, const std::function<Status(Statement&)>& bind);
+  bool Fail(const Status& status);
+  bool IsExtensionTable(const QString& table) const;
+
+  bool SaveQueryLocations(qint64 queryId, const std::vector<Location>& locations);
+  bool SaveQueryWords(qint64 queryId, const QueryRecord& query);
+  bool SaveWordSynonyms(qint64 queryWordId, const QStringList& synonyms);
+  qint64 GetQueryWordId(qint64 queryId, qint64 wordId);
+  bool DeleteQueryLocations(qint64 queryId);
+  bool LoadQueryLocations(qint64 queryId, QueryRecord& query);
+  bool LoadQueryWords(qint64 queryId, QueryRecord& query);
+  bool LoadWordSynonyms(qint64 queryWordId, QStringList& synonyms);
+
+  LogSink& m_log;
+  WordIndex& m_wordIndex;
+  QString m_password;
+  Database m_db;
+  Status m_lastError;
+};
+
+}  // namespace tavik
