@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "common/testsupport/test_support.h"
+#include "options/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +114,10 @@ TEST(ReadCommandLineOptions, UnknownArgumentIsReportedAsTyped) {
 TEST(ReadCommandLineOptions, OptionsAfterTheFirstUnknownArgumentSurviveInitialization) {
   SharedState state;
   NullPump pump;
+  test::ScriptedPrompt prompt;
+  SystemClock clock;
   MessageLog log(pump);
-  Session session(state, log);
+  Session session(state, log, prompt, clock);
   bool windowMade = false;
   auto report = [&](const QString& arg) {
     if (!windowMade) {
@@ -130,7 +133,7 @@ TEST(ReadCommandLineOptions, OptionsAfterTheFirstUnknownArgumentSurviveInitializ
 
   SharedState alone;
   MessageLog log2(pump);
-  Session session2(alone, log2);
+  Session session2(alone, log2, prompt, clock);
   ReadCommandLineOptions(SplitCommandLine(QStringLiteral("-searchdir /early/"), 100), alone, {});
   session2.ApplyStartValues();  // the window is made after reading
   EXPECT_NE(alone.SearchDir, QStringLiteral("/early/"));

@@ -1,10 +1,45 @@
 #include "app/session.h"
 
 #include "common/paths.h"
+#include "indexer/convert/conversion_service.h"
+#include "options/clock.h"
+#include "options/options.h"
+#include "storage/stop_words_store.h"
+#include "storage/thesaurus_store.h"
+#include "storage/word_index.h"
 
 namespace tavik {
 
+Session::Session(SharedState& state, MessageLog& log, PromptPort& prompt, const Clock& clock)
+    : m_state(state),
+      m_log(log),
+      m_prompt(prompt),
+      m_clock(clock),
+      m_wordIndex(std::make_unique<WordIndex>(log)),
+      m_stopWords(std::make_unique<StopWordsStore>()),
+      m_thesaurus(std::make_unique<ThesaurusStore>()),
+      m_converter(std::make_unique<ConversionService>()) {}
+
 Session::~Session() { CloseFiles(); }
+
+bool Session::ProbeThesaurus() {
+  const bool present = m_thesaurus->OpenThesaurusDb(m_state.SetupDir);
+  m_thesaurus->CloseThesaurusDb();
+  return present;
+}
+
+bool Session::LocateConverter() {
+  if (m_converter->LocateWord()) return true;
+  m_log.LogMessage(QStringLiteral("ERROR: Failed to locate MS Word."), kOutputLog);
+  m_log.LogMessage(QStringLiteral("Not all program features will be available."), kOutputLog);
+  return false;
+}
+
+bool Session::OpenWordIndex() {
+  if (m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return true;
+  m_log.LogMessage(QStringLiteral("ERROR: failed to init WI db.  Could not load search queries."), kOutputLog);
+  return false;
+}
 
 void Session::ApplyStartValues() {
   const QString startDir = StartupDirectory();
@@ -20,6 +55,9 @@ void Session::ApplyStartValues() {
   m_state.DepositDir = startDir;
   m_state.TempDir = startDir;
   m_state.OutputDir = startDir;
+  Queries.clear();
+  QueryCapacity = 0;
+  if (!m_options) m_options = std::make_unique<Options>(m_state, m_log, m_clock);
 }
 
 void Session::OpenLogFiles() {
@@ -28,6 +66,25 @@ void Session::OpenLogFiles() {
   m_schema.setFileName(m_state.OutputDir + QStringLiteral("Schema.txt"));
   if (!m_schema.open(QIODevice::WriteOnly | QIODevice::Truncate))
     m_log.LogMessage(QStringLiteral("WARNING: Failed to create ") + m_schema.fileName(), kOutputLog);
+}
+
+bool Session::OpenStopWords() {
+  if (m_stopWords->OpenStopWordsDb(m_state.SetupDir)) return true;
+  m_log.LogMessage(QStringLiteral("ERROR: Failed to initailize StopWord db."), kOutputLog);
+  return false;
+}
+
+void Session::Shutdown() {
+  if (!m_wordIndex->CloseWordIndexDb())
+    m_log.LogMessage(QStringLiteral("WARNING: Failed to close WordIndex db."), kOutputLog);
+  if (!m_stopWords->CloseStopWordsDb())
+    m_log.LogMessage(QStringLiteral("WARNING: Failed to close StopWords db."), kOutputLog);
+  if (!m_converter->CloseWord()) m_log.LogMessage(QStringLiteral("WARNING: Failed to close MS Word."), kOutputLog);
+  if (m_state.UseThesaurus) {
+    m_thesaurus->CloseThesaurusDb();
+    m_state.UseThesaurus = false;
+  }
+  CloseFiles();
 }
 
 void Session::CloseFiles() {

@@ -1,38 +1,83 @@
 // The long-lived part of the program behind the main window: the shared state,
-// the log and the files opened at start-up. The main window's initialization
-// runs these steps in order and does the widget steps itself; tavik-cli uses
-// the same steps without a window.
+// the log, the stores, the conversion service and the options, with the core
+// steps of start-up and shutdown. The main window's initialization runs these
+// steps in order and does the widget steps between them; tavik-cli uses the
+// same steps without a window.
 #pragma once
 
 #include "app/message_log.h"
+#include "common/ports.h"
 #include "common/shared_state.h"
+#include "storage/records.h"
 
 #include <QFile>
 
+#include <memory>
+#include <vector>
+
 namespace tavik {
+
+class Clock;
+class ConversionService;
+class Options;
+class StopWordsStore;
+class ThesaurusStore;
+class WordIndex;
 
 class Session {
  public:
-  Session(SharedState& state, MessageLog& log) : m_state(state), m_log(log) {}
+  Session(SharedState& state, MessageLog& log, PromptPort& prompt, const Clock& clock);
   ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   SharedState& state() { return m_state; }
   MessageLog& log() { return m_log; }
+  PromptPort& prompt() { return m_prompt; }
+  const Clock& clock() const { return m_clock; }
+  WordIndex& wordIndex() { return *m_wordIndex; }
+  StopWordsStore& stopWords() { return *m_stopWords; }
+  ThesaurusStore& thesaurus() { return *m_thesaurus; }
+  ConversionService& converter() { return *m_converter; }
+  // Exists from ApplyStartValues on (its deposit choosers start at DepositDir).
+  Options* options() { return m_options.get(); }
 
+  // The queries shown in the result tree, in tree order.
+  std::vector<QueryRecord> Queries;
+  int QueryCapacity = 0;
+
+  // Start-up steps, in the order the main window runs them.
+  // Opens the thesaurus store and closes it at once: true when it is there.
+  bool ProbeThesaurus();
+  // Starts the conversion service; logs the two messages when it cannot run.
+  bool LocateConverter();
+  // Opens (creating when missing) the word index; logs when it fails.
+  bool OpenWordIndex();
   // The start values of the shared state (everything but SetupDir, which the
-  // command line decides). The start-up directory is the working directory.
+  // command line decides); the working directory is the start-up directory.
   void ApplyStartValues();
-
   // Creates "Tavik.log" and the empty "Schema.txt" in OutputDir, emptying older
   // ones. Messages logged before this reach the panes only.
   void OpenLogFiles();
+  // Opens the stop-word store; logs when it fails.
+  bool OpenStopWords();
 
+  // Shutdown, in order: word index, stop words, conversion service, thesaurus
+  // (when in use), "Schema.txt" and the log file. Failures are warnings.
+  void Shutdown();
   // Closes "Schema.txt" and then the log file, each only when open.
   void CloseFiles();
 
  private:
   SharedState& m_state;
   MessageLog& m_log;
+  PromptPort& m_prompt;
+  const Clock& m_clock;
+  std::unique_ptr<WordIndex> m_wordIndex;
+  std::unique_ptr<StopWordsStore> m_stopWords;
+  std::unique_ptr<ThesaurusStore> m_thesaurus;
+  std::unique_ptr<ConversionService> m_converter;
+  std::unique_ptr<Options> m_options;
   QFile m_schema;
 };
 

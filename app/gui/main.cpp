@@ -7,6 +7,7 @@
 #include "app/qt_event_pump.h"
 #include "app/session.h"
 #include "common/paths.h"
+#include "options/clock.h"
 
 #include <QApplication>
 
@@ -21,8 +22,9 @@ int main(int argc, char* argv[]) {
   tavik::SharedState state;
   tavik::QtEventPump pump;
   tavik::MessageBoxPrompt prompt;
+  tavik::SystemClock clock;
   tavik::MessageLog log(pump);
-  tavik::Session session(state, log);
+  tavik::Session session(state, log, prompt, clock);
   std::unique_ptr<tavik::MainWindow> window;
 
   // The log creates the main window on first use, so a message logged while the

@@ -4,6 +4,8 @@
 #include "app/gui/main_window.h"
 
 #include "common/paths.h"
+#include "options/gui/options_dialog.h"
+#include "options/options.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +102,15 @@ void MainWindow::Form_Initialize() {
   try {
     cmdAbortView->setEnabled(false);
     TimerAbort->start();
+
+    // The thesaurus is offered only when its store is there.
+    const bool thesaurus = m_session.ProbeThesaurus();
+    chkUseThesaurus->setEnabled(thesaurus);
+    mnuHelpDownloadThesaurus->setVisible(!thesaurus);
+
+    m_session.LocateConverter();
+    m_session.OpenWordIndex();
+
     // Start values of the shared state and of the controls that show it.
     m_session.ApplyStartValues();
     chkSearchLAN->setChecked(false);
@@ -109,6 +120,10 @@ void MainWindow::Form_Initialize() {
     cmdAbort->setEnabled(false);
     txtMaxResult->setText(QString::number(m_state.MaxResults));
     SetDir1Path(m_state.SearchDir);
+    if (!m_optionsDialog) {
+      m_optionsDialog = new OptionsDialog(*m_session.options(), this);
+      connect(mnuMainOptions, &QAction::triggered, m_optionsDialog, &OptionsDialog::mnuMainOptions_Click);
+    }
 
     tv1->clear();
     m_rootNode = new QTreeWidgetItem(tv1, {tr("Search Queries")});
@@ -116,6 +131,7 @@ void MainWindow::Form_Initialize() {
     m_rootNode->setExpanded(true);
 
     m_session.OpenLogFiles();
+    m_session.OpenStopWords();
   } catch (...) {
     m_session.log().LogMessage(QStringLiteral("ERROR : During initialization."), kOutputLog);
   }
@@ -126,7 +142,7 @@ void MainWindow::Shutdown() {
   m_shutDown = true;
   TimerAbort->stop();
   TimerSchedule->stop();
-  m_session.CloseFiles();
+  m_session.Shutdown();
 }
 
 void MainWindow::mnuFileExit_Click() {

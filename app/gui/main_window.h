@@ -32,6 +32,8 @@ class QTreeWidgetItem;
 
 namespace tavik {
 
+class OptionsDialog;
+
 class MainWindow final : public QMainWindow, public LogView {
   Q_OBJECT
 
@@ -57,6 +59,7 @@ class MainWindow final : public QMainWindow, public LogView {
   void SetDrive1Index(int index);
 
   QTreeWidgetItem* RootNode() const { return m_rootNode; }
+  OptionsDialog* optionsDialog() const { return m_optionsDialog; }
   QMenu* SearchResultMenu() const { return mnuSearchResult; }
 
  protected:
@@ -75,6 +78,7 @@ class MainWindow final : public QMainWindow, public LogView {
 
   Session& m_session;
   SharedState& m_state;
+  OptionsDialog* m_optionsDialog = nullptr;
   bool m_shutDown = false;
   QString m_dir1Path;
 

@@ -1,6 +1,8 @@
 #include "app/gui/main_window.h"
 
 #include "common/paths.h"
+#include "common/testsupport/test_support.h"
+#include "options/clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,8 @@ class MainWindowTest : public QObject {
   QTemporaryDir m_dir;
   SharedState m_state;
   NullPump m_pump;
+  test::ScriptedPrompt m_prompt;
+  SystemClock m_clock;
   std::unique_ptr<MessageLog> m_log;
   std::unique_ptr<Session> m_session;
   std::unique_ptr<MainWindow> m_window;
@@ -40,7 +44,7 @@ class MainWindowTest : public QObject {
     QDir::setCurrent(m_dir.path());
     m_state = SharedState{};
     m_log = std::make_unique<MessageLog>(m_pump);
-    m_session = std::make_unique<Session>(m_state, *m_log);
+    m_session = std::make_unique<Session>(m_state, *m_log, m_prompt, m_clock);
     m_window = std::make_unique<MainWindow>(*m_session);
     m_log->SetView(m_window.get());
     m_window->Form_Initialize();
@@ -100,7 +104,7 @@ class MainWindowTest : public QObject {
     m_log->LogMessage(QStringLiteral("one"), kOutputLog);
     m_log->LogMessage(QStringLiteral("two"), 7);
     auto* pane = Find<QPlainTextEdit>("txtOutputLog");
-    QCOMPARE(pane->toPlainText(), QStringLiteral("one\ntwo"));
+    QVERIFY(pane->toPlainText().endsWith(QStringLiteral("\none\ntwo")));
     QCOMPARE(pane->textCursor().selectedText(), QStringLiteral("two"));
     m_log->ProgressStart(kIndexLog);
     m_log->ProgressShow(QStringLiteral("1%"), kIndexLog);
