@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <cstring>
 #include <set>
 
 namespace tavik {
@@ -67,6 +68,120 @@ bool IsSystemTable(const MdbCatalogEntry& e) {
          QByteArray(e.object_name).startsWith("MSys");
 }
 
+// A long value (memo, OLE, property blob) of the current row, whose 12-byte
+// header at `start` of the handle's page says where it is: inline, in one row
+// of another page, or in a chain of rows across pages. The chain is followed
+// at most once per row and never past the length the header states.
+bool ReadLongValue(MdbHandle* mdb, int start, int size, QByteArray* out, QString* why) {
+  if (size < kMemoOverhead) return true;
+  unsigned char* page = mdb->pg_buf;
+  const quint32 header = static_cast<quint32>(mdb_get_int32(page, start));
+  if (header & 0x80000000u) {
+    out->append(reinterpret_cast<const char*>(page) + start + kMemoOverhead, size - kMemoOverhead);
+    return true;
+  }
+  qint32 pgRow = static_cast<qint32>(mdb_get_int32(page, start + 4));
+  LibraryOutput quiet;
+  const bool singlePage = header & 0x40000000u;
+  if (!singlePage && (header & 0xFF000000u)) {
+    *why = QStringLiteral("unknown kind of long value");
+    return false;
+  }
+  const quint32 length = header & kMaxMemoBytes;
+  std::set<qint32> seen;
+  while (pgRow != 0) {
+    if (!seen.insert(pgRow).second) {
+      *why = QStringLiteral("its page chain loops");
+      return false;
+    }
+    void* buf = nullptr;
+    int rowStart = 0;
+    size_t rowLen = 0;
+    const size_t skip = singlePage ? 0 : 4;  // chained rows start with the next row's address
+    if (mdb_find_pg_row(mdb, pgRow, &buf, &rowStart, &rowLen) != 0 || rowLen < skip) {
+      *why = QStringLiteral("a page of it cannot be read");
+      return false;
+    }
+    const auto* row = static_cast<unsigned char*>(buf) + rowStart;
+    out->append(reinterpret_cast<const char*>(row) + skip, static_cast<qsizetype>(rowLen - skip));
+    if (singlePage || static_cast<quint32>(out->size()) >= length) break;
+    pgRow = static_cast<qint32>(mdb_get_int32(const_cast<unsigned char*>(row), 0));
+  }
+  if (!singlePage && static_cast<quint32>(out->size()) > length) out->truncate(length);
+  return true;
+}
+
+quint32 Le16(QByteArrayView b, qsizetype at) { return quint8(b[at]) | (quint32(quint8(b[at + 1])) << 8); }
+quint32 Le32(QByteArrayView b, qsizetype at) { return Le16(b, at) | (Le16(b, at + 2) << 16); }
+
+// The library parses every object's property blob while it reads the catalog
+// and loops for ever on a record of length 0 or reads past a short one. The
+// same walk here, refusing what the library would choke on.
+bool PropertiesAreSound(QByteArrayView kkd) {
+  if (kkd.size() < 4 || !(kkd.startsWith("KKD") || kkd.startsWith("MR2")) || kkd[3] != '\0')
+    return true;  // the library gives up on these by itself
+  qint64 names = -1;
+  for (qsizetype pos = 4; pos < kkd.size();) {
+    if (pos + 6 > kkd.size()) return false;
+    const quint32 length = Le32(kkd, pos);
+    const quint32 type = Le16(kkd, pos + 4);
+    if (length < 6 || pos + qsizetype(length) > kkd.size()) return false;
+    const QByteArrayView chunk = kkd.sliced(pos + 6, length - 6);
+    if (type == 0x80) {
+      names = 0;
+      for (qsizetype p = 0; p < chunk.size(); ++names) {
+        if (p + 2 > chunk.size()) return false;
+        p += 2 + Le16(chunk, p);
+        if (p > chunk.size()) return false;
+      }
+    } else if (type <= 2 && names >= 0) {
+      if (chunk.size() < 6) return false;
+      qsizetype p = 6 + Le16(chunk, 4);
+      if (p > chunk.size()) return false;
+      while (p < chunk.size()) {
+        if (p + 8 > chunk.size()) return false;
+        if (Le16(chunk, p + 4) >= names || p + 8 + qsizetype(Le16(chunk, p + 6)) > chunk.size()) break;
+        const quint32 record = Le16(chunk, p);
+        if (record == 0) return false;
+        p += record;
+      }
+    }
+    pos += length;
+  }
+  return true;
+}
+
+// Reads the catalog table's property blobs before the library does.
+Status CheckCatalogProperties(MdbHandle* mdb, const QString& path) {
+  MdbCatalogEntry entry{};
+  entry.mdb = mdb;
+  std::strcpy(entry.object_name, "MSysObjects");
+  entry.object_type = MDB_TABLE;
+  entry.table_pg = 2;
+  TableDefPtr table(mdb_read_table(&entry));
+  if (!table || !mdb_read_columns(table.get()) || table->columns->len != table->num_cols)
+    return CorruptStatus(path, QStringLiteral("the catalog of tables cannot be read"));
+  int props = -1;
+  for (guint i = 0; i < table->num_cols; ++i) {
+    const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+    if (g_ascii_strcasecmp(col->name, "LvProp") == 0) props = int(i);
+  }
+  if (props < 0) return Status::Ok();
+  mdb_rewind_table(table.get());
+  while (mdb_fetch_row(table.get())) {
+    const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, props));
+    if (col->cur_value_len < kMemoOverhead) continue;
+    if (col->cur_value_start < 0 || col->cur_value_start + col->cur_value_len > mdb->fmt->pg_size)
+      return CorruptStatus(path, QStringLiteral("an object's properties lie outside their page"));
+    QByteArray kkd;
+    QString why;
+    if (!ReadLongValue(mdb, col->cur_value_start, col->cur_value_len, &kkd, &why))
+      return CorruptStatus(path, QStringLiteral("an object's properties cannot be read: ") + why);
+    if (!PropertiesAreSound(kkd)) return CorruptStatus(path, QStringLiteral("an object's properties are malformed"));
+  }
+  return Status::Ok();
+}
+
 // Opens the file and reads its catalog; the library accepts some junk in
 // mdb_open, so a file counts as a database only when its catalog reads.
 Result<MdbPtr> OpenHandle(const QString& path) {
@@ -79,6 +194,7 @@ Result<MdbPtr> OpenHandle(const QString& path) {
     return CorruptStatus(path, QStringLiteral("not an Access database") +
                                    (said.isEmpty() ? QString() : QStringLiteral(" (") + said + QLatin1Char(')')));
   }
+  if (Status s = CheckCatalogProperties(mdb.get(), path); !s.ok()) return s;
   if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
     const QString said = out.Text();
     return CorruptStatus(path, QStringLiteral("the catalog of tables cannot be read") +
@@ -134,50 +250,10 @@ class AccessCursor final : public TableCursor {
     return QString::fromUtf8(out.constData(), qBound(0, n, static_cast<int>(out.size())));
   }
 
-  // A memo is held inline, in one row of another page, or in a chain of rows
-  // across pages; the 12-byte header says which.
   bool ReadMemo(int start, int size, int ordinal, QByteArray* memo) {
-    const auto fail = [&](const QString& what) {
-      return Fail(CorruptStatus(m_where, QStringLiteral("memo field %1 of row %2: %3").arg(ordinal).arg(Position()).arg(what)));
-    };
-    if (size < kMemoOverhead) return true;
-    unsigned char* page = m_mdb->pg_buf;
-    const quint32 header = static_cast<quint32>(mdb_get_int32(page, start));
-    if (header & 0x80000000u) {
-      memo->append(reinterpret_cast<const char*>(page) + start + kMemoOverhead, size - kMemoOverhead);
-      return true;
-    }
-    qint32 pgRow = static_cast<qint32>(mdb_get_int32(page, start + 4));
-    LibraryOutput out;
-    if (header & 0x40000000u) return AppendRow(pgRow, 0, memo) || fail(QStringLiteral("its page cannot be read"));
-    if (header & 0xFF000000u) return fail(QStringLiteral("unknown memo kind"));
-    const quint32 length = header & kMaxMemoBytes;
-    std::set<qint32> seen;
-    while (pgRow != 0) {
-      if (!seen.insert(pgRow).second) return fail(QStringLiteral("its page chain loops"));
-      void* buf = nullptr;
-      int rowStart = 0;
-      size_t rowLen = 0;
-      if (mdb_find_pg_row(m_mdb.get(), pgRow, &buf, &rowStart, &rowLen) != 0 || rowLen < 4)
-        return fail(QStringLiteral("a page of its chain cannot be read"));
-      const auto* row = static_cast<const unsigned char*>(buf) + rowStart;
-      const qint32 next = static_cast<qint32>(mdb_get_int32(const_cast<unsigned char*>(row), 0));
-      memo->append(reinterpret_cast<const char*>(row) + 4, static_cast<qsizetype>(rowLen) - 4);
-      if (static_cast<quint32>(memo->size()) >= length) break;
-      pgRow = next;
-    }
-    if (static_cast<quint32>(memo->size()) > length) memo->truncate(length);
-    return true;
-  }
-
-  bool AppendRow(qint32 pgRow, int skip, QByteArray* memo) {
-    void* buf = nullptr;
-    int rowStart = 0;
-    size_t rowLen = 0;
-    if (mdb_find_pg_row(m_mdb.get(), pgRow, &buf, &rowStart, &rowLen) != 0) return false;
-    if (rowLen < static_cast<size_t>(skip)) return false;
-    memo->append(static_cast<const char*>(buf) + rowStart + skip, static_cast<qsizetype>(rowLen) - skip);
-    return true;
+    QString why;
+    if (ReadLongValue(m_mdb.get(), start, size, memo, &why)) return true;
+    return Fail(CorruptStatus(m_where, QStringLiteral("memo field %1 of row %2: %3").arg(ordinal).arg(Position()).arg(why)));
   }
 
   QString m_where;

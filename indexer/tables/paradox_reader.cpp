@@ -104,6 +104,21 @@ Status CheckBlockChain(QFile& file, const QString& path) {
     return CorruptStatus(path, QStringLiteral("not a Paradox table (its header of %1 bytes exceeds the file)").arg(headerSize));
   if (headerSize < 0x58 || blockSize == 0)
     return CorruptStatus(path, QStringLiteral("header size %1 or block size %2 is unusable").arg(headerSize).arg(blockSize));
+  // Encrypted tables need their password, which nobody gave us; the library
+  // would decrypt with garbage keys and then follow garbage block numbers.
+  if (size >= 0x60) {
+    file.seek(0x25);
+    const QByteArray e1 = file.read(4);
+    file.seek(0x5C);
+    const QByteArray e2 = file.read(4);
+    quint32 encryption = U16(reinterpret_cast<const uchar*>(e1.constData())) |
+                         (quint32(U16(reinterpret_cast<const uchar*>(e1.constData()) + 2)) << 16);
+    if (encryption == 0xFF00FF00u)
+      encryption = U16(reinterpret_cast<const uchar*>(e2.constData())) |
+                   (quint32(U16(reinterpret_cast<const uchar*>(e2.constData()) + 2)) << 16);
+    if (encryption != 0)
+      return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": the table is protected by a password"));
+  }
   const qint64 blocksInFile = size > headerSize ? (size - headerSize + blockSize - 1) / blockSize : 0;
   std::vector<bool> seen(size_t(blocksInFile) + 1, false);
   for (qint64 block = U16(u + 14); block != 0;) {
