@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "common/paths.h"
 #include "options/clock.h"
+#include "results/gui/browser_window.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
+  tavik::PrepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavik"));
   QApplication::setApplicationVersion(QStringLiteral(TAVIK_VERSION));

@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "options/gui/options_dialog.h"
+#include "ui/gui/help_menu.h"
 #include "options/options.h"
 
 #include <QAction>
@@ -91,6 +92,9 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
   connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { Dir1_Change(m_dirModel->filePath(current)); });
   connect(mnuFileExit, &QAction::triggered, this, &MainWindow::mnuFileExit_Click);
+  m_help = new HelpMenu(m_session.log(), m_session.prompt(), this);
+  m_help->setParent(this);
+  m_help->Connect(mnuHelpOnline, mnuHelpOnlineFAQ, mnuHelpDownloadThesaurus, mnuHelpContactUs, mnuHelpAbout);
 
   FillDrives();
   tbsMF_Click(0);

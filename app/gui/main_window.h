@@ -32,6 +32,7 @@ class QTreeWidgetItem;
 
 namespace tavik {
 
+class HelpMenu;
 class OptionsDialog;
 
 class MainWindow final : public QMainWindow, public LogView {
@@ -79,6 +80,7 @@ class MainWindow final : public QMainWindow, public LogView {
   Session& m_session;
   SharedState& m_state;
   OptionsDialog* m_optionsDialog = nullptr;
+  HelpMenu* m_help = nullptr;
   bool m_shutDown = false;
   QString m_dir1Path;
 
