@@ -185,7 +185,9 @@ Status CheckCatalogProperties(MdbHandle* mdb, const QString& path) {
 // Opens the file and reads its catalog; the library accepts some junk in
 // mdb_open, so a file counts as a database only when its catalog reads.
 Result<MdbPtr> OpenHandle(const QString& path) {
-  if (!QFileInfo(path).isFile()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
+  const QFileInfo info(path);
+  if (!info.isFile()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
+  if (info.size() == 0) return CorruptStatus(path, QStringLiteral("the file is empty"));
   LibraryOutput out;
   const QByteArray name = QFile::encodeName(path);
   MdbPtr mdb(mdb_open(name.constData(), MDB_NOFLAGS));
