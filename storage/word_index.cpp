@@ -109,7 +109,9 @@ PathState ProbeSourcePath(const QString& path) {
   if (error != ENOENT) return PathState::Unknown;
   // A missing name means something only when its directory could be listed: an
   // unmounted share or a vanished parent says nothing about the file.
-  QString parent = QFileInfo(path).absolutePath();
+  QString trimmed = path;
+  while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
+  const QString parent = QFileInfo(trimmed).absolutePath();
   DIR* dir = ::opendir(QFile::encodeName(parent).constData());
   if (!dir) return PathState::Unknown;
   ::closedir(dir);

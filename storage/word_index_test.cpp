@@ -278,6 +278,7 @@ TEST(ProbeSourcePathTest, OnlyAMissingNameInAReadableDirectoryIsAbsent) {
       {file, PathState::Exists},
       {dir.path(), PathState::Exists},
       {dir.filePath(QStringLiteral("gone.txt")), PathState::Absent},
+      {dir.filePath(QStringLiteral("gone-dbase-dir/")), PathState::Absent},
       {file + QStringLiteral("/inside.txt"), PathState::Absent},  // a plain file where a directory was
       {dir.filePath(QStringLiteral("no-such-dir/x.txt")), PathState::Unknown},
       {QString(), PathState::Unknown},
