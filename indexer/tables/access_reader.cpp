@@ -63,6 +63,13 @@ int FieldTypeOf(int mdbType) {
   }
 }
 
+// A table definition the library can walk: its columns read, and its page
+// usage map present (the library dereferences a missing one while fetching).
+bool Walkable(MdbTableDef* table) {
+  return table && mdb_read_columns(table) && table->columns->len == table->num_cols && table->usage_map &&
+         table->map_sz >= 1;
+}
+
 bool IsSystemTable(const MdbCatalogEntry& e) {
   return (static_cast<quint32>(e.flags) & 0x80000002u) != 0 ||
          QByteArray(e.object_name).startsWith("MSys");
@@ -159,8 +166,7 @@ Status CheckCatalogProperties(MdbHandle* mdb, const QString& path) {
   entry.object_type = MDB_TABLE;
   entry.table_pg = 2;
   TableDefPtr table(mdb_read_table(&entry));
-  if (!table || !mdb_read_columns(table.get()) || table->columns->len != table->num_cols)
-    return CorruptStatus(path, QStringLiteral("the catalog of tables cannot be read"));
+  if (!Walkable(table.get())) return CorruptStatus(path, QStringLiteral("the catalog of tables cannot be read"));
   int props = -1;
   for (guint i = 0; i < table->num_cols; ++i) {
     const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
@@ -286,7 +292,7 @@ class AccessDatabase final : public Database {
     MdbCatalogEntry* entry = FindEntry(mdb.get(), def->name);
     if (!entry) return CorruptStatus(where, QStringLiteral("the table vanished from the catalog"));
     TableDefPtr table(mdb_read_table(entry));
-    if (!table || !mdb_read_columns(table.get()) || table->columns->len != table->num_cols) {
+    if (!Walkable(table.get())) {
       const QString said = out.Text();
       return CorruptStatus(where, QStringLiteral("its definition cannot be read") +
                                       (said.isEmpty() ? QString() : QStringLiteral(" (") + said + QLatin1Char(')')));

@@ -55,11 +55,18 @@ TEST_F(AccessReaderTest, JunkAndEmptyFilesFailWithTheirReason) {
   const qsizetype props = zeroLength.indexOf(QByteArray("MR2\0", 4));
   ASSERT_GT(props, 0);
   zeroLength.replace(props + 4, 4, QByteArray(4, '\0'));
+  // Table2's definition (page 74) points its page usage map at a row that
+  // does not exist; the library would dereference the missing map.
+  QByteArray noMap = FixtureBytes(QStringLiteral("testAccess2_2002-2003.mdb"));
+  const qsizetype usageMap = 74 * 4096 + 55;
+  ASSERT_EQ(noMap.mid(usageMap, 4), QByteArray("\x00\x4B\x00\x00", 4));
+  noMap.replace(usageMap, 4, QByteArray("\xFA\x03\x00\x00", 4));
   const struct {
     const char* name;
     QByteArray bytes;
     const char* reason;
   } cases[] = {
+      {"nomap.mdb", noMap, "table Table2: its definition cannot be read"},
       {"empty.mdb", QByteArray(), "the file is empty"},
       {"junk.mdb", junk, "not an Access database"},
       {"header.accdb", FixtureBytes(QStringLiteral("complexDataTestV2007.accdb")).left(3000), "catalog"},
