@@ -61,8 +61,11 @@ QByteArray CodecForCodePage(int codePage) {
     default:
       break;
   }
+  // Windows code pages by their Windows names, the DOS ones by IBM's.
   const QByteArray n = QByteArray::number(codePage);
-  for (const QByteArray& candidate : {QByteArray("windows-") + n, QByteArray("IBM") + n, QByteArray("cp") + n})
+  const bool windows = codePage == 874 || (codePage >= 1250 && codePage <= 1258);
+  const QByteArray first = (windows ? QByteArray("windows-") : QByteArray("IBM")) + n;
+  for (const QByteArray& candidate : {first, QByteArray("cp") + n})
     if (IsKnown(candidate)) return candidate;
   return {};
 }
