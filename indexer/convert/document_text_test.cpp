@@ -44,7 +44,8 @@ const Sample kSamples[] = {
     {"pdf/testPDFVarious.pdf",
      {"This is the header text.", "Bullet 1", "Kramer", "ゾルゲと尾崎、淡々と最期", "caption for Figure 1",
       "This is the footer text."},
-     {"Michael McCandless"}},
+     // poppler, like pdftotext, has no Unicode for the Gothic letters (U+FFFD each).
+     {"Michael McCandless", "𐌲𐌿𐍄𐌹𐍃𐌺"}},
     {"html/doc3.htm",
      {"Holodeck2", "Napster", "Peltier", "Copyright ©1999-2000 BP6.com", ":-Þ", "The ÐÐ. CPU Guide"},
      {"<", "&nbsp;", "&amp;"}},
