@@ -157,7 +157,7 @@ TEST_F(XlsxReaderTest, DamagedPackagesFailWithTheirReason) {
   } cases[] = {
       {"empty", File(QStringLiteral("empty.xlsx"), QByteArray()), "the file is empty"},
       {"cut", File(QStringLiteral("cut.xlsx"), realBytes.left(realBytes.size() / 2)), "not a readable zip"},
-      {"text", File(QStringLiteral("text.xlsx"), QByteArray("PK\x03\x04 but no zip", 18)), "not a readable zip"},
+      {"text", File(QStringLiteral("text.xlsx"), QByteArray("PK\x03\x04 but no zip", 15)), "not a readable zip"},
       {"noworkbook", Zip(QStringLiteral("noworkbook.xlsx"), noWorkbook), "no workbook part"},
       {"nosheet", Zip(QStringLiteral("nosheet.xlsx"), noSheet), "is missing"},
       {"badxml", Zip(QStringLiteral("badxml.xlsx"), badWorkbook), "not well-formed"},
