@@ -4,11 +4,33 @@
 #include "indexer/convert/conversion_service.h"
 #include "options/clock.h"
 #include "options/options.h"
+#include "storage/personal_store.h"
 #include "storage/stop_words_store.h"
 #include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
 
 namespace tavik {
+
+namespace {
+
+// The options keep their extension lists and ask for restore records through
+// this view of the personal store.
+class PersonalOptionsStore final : public OptionsStore {
+ public:
+  explicit PersonalOptionsStore(PersonalStore& store) : m_store(store) {}
+  bool LoadExtensionLists(QStringList& available, QStringList& indexed) override {
+    return m_store.LoadExtensionLists(available, indexed);
+  }
+  bool SaveExtensionLists(const QStringList& available, const QStringList& indexed) override {
+    return m_store.SaveExtensionLists(available, indexed);
+  }
+  bool HasRestoreRecord(const QString& newPath) override { return m_store.HasRestoreRecord(newPath); }
+
+ private:
+  PersonalStore& m_store;
+};
+
+}  // namespace
 
 Session::Session(SharedState& state, MessageLog& log, PromptPort& prompt, const Clock& clock)
     : m_state(state),
@@ -16,6 +38,8 @@ Session::Session(SharedState& state, MessageLog& log, PromptPort& prompt, const 
       m_prompt(prompt),
       m_clock(clock),
       m_wordIndex(std::make_unique<WordIndex>(log)),
+      m_personal(std::make_unique<PersonalStore>(log, *m_wordIndex)),
+      m_optionsStore(std::make_unique<PersonalOptionsStore>(*m_personal)),
       m_stopWords(std::make_unique<StopWordsStore>()),
       m_thesaurus(std::make_unique<ThesaurusStore>()),
       m_converter(std::make_unique<ConversionService>()) {}
@@ -53,7 +77,9 @@ void Session::ApplyStartValues() {
   m_state.IndexBusy = false;
   m_state.SearchDir = startDir;
   m_state.DepositDir = startDir;
-  m_state.TempDir = startDir;
+  // Converted documents go to the conversion service's private directory,
+  // never to a directory others can write.
+  m_state.TempDir = m_converter->IsWordAvailable() ? m_converter->WorkDir() : startDir;
   m_state.OutputDir = startDir;
   Queries.clear();
   QueryCapacity = 0;
@@ -66,6 +92,22 @@ void Session::OpenLogFiles() {
   m_schema.setFileName(m_state.OutputDir + QStringLiteral("Schema.txt"));
   if (!m_schema.open(QIODevice::WriteOnly | QIODevice::Truncate))
     m_log.LogMessage(QStringLiteral("WARNING: Failed to create ") + m_schema.fileName(), kOutputLog);
+}
+
+bool Session::OpenPersonal() {
+  if (!m_personal->OpenPersonalDb(m_state.SetupDir)) {
+    m_log.LogMessage(QStringLiteral("ERROR: Can not create Personal db link."), kOutputLog);
+    return false;
+  }
+  if (m_options) {
+    m_options->SetStore(m_optionsStore.get());
+    m_options->InitFT();
+  }
+  (void)m_personal->LoadQueries(Queries);
+  (void)m_wordIndex->LoadSources();
+  m_wordIndex->PruneSources();
+  QueryCapacity = int(Queries.size());
+  return true;
 }
 
 bool Session::OpenStopWords() {
@@ -85,6 +127,7 @@ void Session::Shutdown() {
     m_state.UseThesaurus = false;
   }
   CloseFiles();
+  m_personal->ClosePersonalDb();
 }
 
 void Session::CloseFiles() {

@@ -20,6 +20,8 @@ namespace tavik {
 class Clock;
 class ConversionService;
 class Options;
+class OptionsStore;
+class PersonalStore;
 class StopWordsStore;
 class ThesaurusStore;
 class WordIndex;
@@ -36,6 +38,7 @@ class Session {
   PromptPort& prompt() { return m_prompt; }
   const Clock& clock() const { return m_clock; }
   WordIndex& wordIndex() { return *m_wordIndex; }
+  PersonalStore& personal() { return *m_personal; }
   StopWordsStore& stopWords() { return *m_stopWords; }
   ThesaurusStore& thesaurus() { return *m_thesaurus; }
   ConversionService& converter() { return *m_converter; }
@@ -59,6 +62,10 @@ class Session {
   // Creates "Tavik.log" and the empty "Schema.txt" in OutputDir, emptying older
   // ones. Messages logged before this reach the panes only.
   void OpenLogFiles();
+  // Opens the personal store (created when missing) and, when it opens, fills
+  // the options' extension lists, loads the saved queries into Queries, and
+  // reloads and prunes the word index's sources. Logs when it fails.
+  bool OpenPersonal();
   // Opens the stop-word store; logs when it fails.
   bool OpenStopWords();
 
@@ -74,6 +81,8 @@ class Session {
   PromptPort& m_prompt;
   const Clock& m_clock;
   std::unique_ptr<WordIndex> m_wordIndex;
+  std::unique_ptr<PersonalStore> m_personal;
+  std::unique_ptr<OptionsStore> m_optionsStore;
   std::unique_ptr<StopWordsStore> m_stopWords;
   std::unique_ptr<ThesaurusStore> m_thesaurus;
   std::unique_ptr<ConversionService> m_converter;

@@ -135,6 +135,7 @@ void MainWindow::Form_Initialize() {
     m_rootNode->setExpanded(true);
 
     m_session.OpenLogFiles();
+    m_session.OpenPersonal();
     m_session.OpenStopWords();
   } catch (...) {
     m_session.log().LogMessage(QStringLiteral("ERROR : During initialization."), kOutputLog);
