@@ -270,9 +270,9 @@ class AccessCursor final : public TableCursor {
   std::vector<FieldDef> m_fields;
 };
 
-class AccessDatabase final : public Database {
+class AccessDatabase final : public TableDatabase {
  public:
-  AccessDatabase(const QString& path, MdbPtr mdb) : Database(path), m_mdb(std::move(mdb)) {
+  AccessDatabase(const QString& path, MdbPtr mdb) : TableDatabase(path), m_mdb(std::move(mdb)) {
     const QDateTime updated = LatestModification({path});
     for (guint i = 0; i < m_mdb->catalog->len; ++i) {
       const auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m_mdb->catalog, i));
@@ -321,10 +321,10 @@ class AccessDatabase final : public Database {
 
 }  // namespace
 
-Result<std::unique_ptr<Database>> OpenAccessDatabase(const QString& path) {
+Result<std::unique_ptr<TableDatabase>> OpenAccessDatabase(const QString& path) {
   auto mdb = OpenHandle(path);
   if (!mdb) return mdb.status();
-  return std::unique_ptr<Database>(std::make_unique<AccessDatabase>(path, std::move(*mdb)));
+  return std::unique_ptr<TableDatabase>(std::make_unique<AccessDatabase>(path, std::move(*mdb)));
 }
 
 }  // namespace tavik

@@ -200,7 +200,8 @@ class BiffScan {
  public:
   BiffScan(quint64 maxCells) : m_maxCells(maxCells) {}
 
-  // False with the reason when the stream exceeds a bound.
+  // False with the reason when the stream exceeds a bound or holds a record
+  // whose text runs past its end (the library copies such text unchecked).
   bool Scan(QByteArrayView s, QString* reason) {
     const auto* p = reinterpret_cast<const uchar*>(s.data());
     qsizetype off = 0;
@@ -209,8 +210,17 @@ class BiffScan {
       const quint16 size = U16(p + off + 2);
       const uchar* r = p + off + 4;
       if (off + 4 + size > s.size()) break;  // a cut record: the library stops there too
-      if (!Record(type, r, size, reason)) return false;
       off += 4 + size;
+      if (type == 0x00FC) {  // SST, continued by the CONTINUE records after it
+        std::vector<QByteArrayView> segments{QByteArrayView(r, size)};
+        while (off + 4 <= s.size() && U16(p + off) == 0x003C && off + 4 + U16(p + off + 2) <= s.size()) {
+          segments.emplace_back(p + off + 4, U16(p + off + 2));
+          off += 4 + U16(p + off + 2);
+        }
+        if (!SharedStrings(segments, reason)) return false;
+        continue;
+      }
+      if (!Record(type, r, size, reason)) return false;
     }
     return true;
   }
@@ -218,15 +228,24 @@ class BiffScan {
  private:
   bool Record(quint16 type, const uchar* r, quint16 size, QString* reason) {
     switch (type) {
-      case 0x0809:  // BOF (BIFF5/8)
-        if (size >= 2) m_biff8 = U16(r) == 0x0600;
+      case 0x0809:  // BOF: the first one sets the version, as the library does
+        if (size >= 2 && !m_sawBof) m_biff8 = U16(r) == 0x0600;
+        m_sawBof = true;
         return true;
       case 0x0000:  // DIMENSION (BIFF2)
       case 0x0200:  // DIMENSION (BIFF3 and later)
         return Dimension(type, r, size, reason);
       case 0x041E:  // FORMAT
+        // Older FORMAT records hold a one-byte length; what the library copies
+        // of them stays inside its record buffer.
+        if (m_biff8 && !TextFits(2, r, size)) return Overrun(QStringLiteral("FORMAT"), reason);
         Format(r, size);
         return true;
+      case 0x0204:  // LABEL
+        return TextFits(6, r, size) || Overrun(QStringLiteral("LABEL"), reason);
+      case 0x0085:  // BOUNDSHEET: the sheet name, its length in one byte
+        if (m_biff8) return (size >= 8 && 8 + r[6] * ((r[7] & 1) ? 2 : 1) <= size) || Overrun(QStringLiteral("sheet"), reason);
+        return (size >= 7 && 7 + r[6] <= size) || Overrun(QStringLiteral("sheet"), reason);
       case 0x00E0:  // XF
         if (size >= 4) m_xfFormats.push_back(U16(r + 2));
         return true;
@@ -264,6 +283,82 @@ class BiffScan {
     return false;
   }
 
+  static bool Overrun(const QString& record, QString* reason) {
+    *reason = QStringLiteral("a %1 record's text runs past the record").arg(record);
+    return false;
+  }
+
+  // A text whose 16-bit length sits at `at`: BIFF8 adds a flags byte (wide
+  // characters, rich-text runs, extended data) before the characters.
+  bool TextFits(int at, const uchar* r, quint16 size) const {
+    if (size < at + 2) return false;
+    const int n = U16(r + at);
+    if (!m_biff8) return at + 2 + n <= size;
+    if (size < at + 3) return false;
+    const uchar flags = r[at + 2];
+    const int header = at + 3 + ((flags & 8) ? 2 : 0) + ((flags & 4) ? 4 : 0);
+    return header + n * ((flags & 1) ? 2 : 1) <= size;
+  }
+
+  // Walks every string of the shared string table across its CONTINUE
+  // records (where character data goes on after a fresh flags byte).
+  bool SharedStrings(const std::vector<QByteArrayView>& segments, QString* reason) const {
+    const auto fail = [&] {
+      *reason = QStringLiteral("its shared string table runs past its records");
+      return false;
+    };
+    if (segments[0].size() < 8) return fail();
+    const quint32 unique = U32(reinterpret_cast<const uchar*>(segments[0].data()) + 4);
+    size_t seg = 0;
+    qsizetype at = 8;
+    const auto byteAt = [&](qsizetype i) { return uchar(segments[seg][i]); };
+    for (quint32 i = 0; i < unique; ++i) {
+      if (at == segments[seg].size()) {
+        if (++seg == segments.size()) return fail();
+        at = 0;
+      }
+      if (at + 3 > segments[seg].size()) return fail();
+      qint64 chars = byteAt(at) | (byteAt(at + 1) << 8);
+      const uchar flags = byteAt(at + 2);
+      at += 3;
+      qint64 extra = 0;
+      if (flags & 8) {
+        if (at + 2 > segments[seg].size()) return fail();
+        extra += 4 * qint64(byteAt(at) | (byteAt(at + 1) << 8));
+        at += 2;
+      }
+      if (flags & 4) {
+        if (at + 4 > segments[seg].size()) return fail();
+        extra += U32(reinterpret_cast<const uchar*>(segments[seg].data()) + at);
+        at += 4;
+      }
+      bool wide = flags & 1;
+      while (chars > 0) {
+        if (at == segments[seg].size()) {
+          if (++seg == segments.size() || segments[seg].isEmpty()) return fail();
+          wide = byteAt(0) & 1;
+          at = 1;
+          continue;
+        }
+        const qint64 take = qMin<qint64>(chars, (segments[seg].size() - at) / (wide ? 2 : 1));
+        if (take == 0) return fail();
+        at += take * (wide ? 2 : 1);
+        chars -= take;
+      }
+      while (extra > 0) {
+        if (at == segments[seg].size()) {
+          if (++seg == segments.size()) return fail();
+          at = 0;
+          continue;
+        }
+        const qint64 take = qMin<qint64>(extra, segments[seg].size() - at);
+        at += take;
+        extra -= take;
+      }
+    }
+    return true;
+  }
+
   void Format(const uchar* r, quint16 size) {
     if (size < 3) return;
     const quint16 index = U16(r);
@@ -299,6 +394,7 @@ class BiffScan {
   quint64 m_cells = 0;
   double m_dateDays = 0;
   bool m_biff8 = false;
+  bool m_sawBof = false;
   std::vector<quint16> m_xfFormats;
   std::set<quint16> m_dateFormats;
 };

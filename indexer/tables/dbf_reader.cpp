@@ -177,9 +177,9 @@ class DbfCursor final : public TableCursor {
   const char* m_record = nullptr;  // the library's buffer for the current record
 };
 
-class DbaseDirectory final : public Database {
+class DbaseDirectory final : public TableDatabase {
  public:
-  explicit DbaseDirectory(const QString& dir) : Database(dir) {
+  explicit DbaseDirectory(const QString& dir) : TableDatabase(dir) {
     for (const QString& file : TableFilesIn(dir, QStringLiteral("dbf"))) {
       const QString path = dir + file;
       m_files.push_back(path);
@@ -244,9 +244,9 @@ class DbaseDirectory final : public Database {
 
 }  // namespace
 
-Result<std::unique_ptr<Database>> OpenDbaseDirectory(const QString& dir) {
+Result<std::unique_ptr<TableDatabase>> OpenDbaseDirectory(const QString& dir) {
   if (!QFileInfo(dir).isDir()) return Status::Error(ErrorKind::NotFound, dir + QStringLiteral(": no such directory"));
-  return std::unique_ptr<Database>(std::make_unique<DbaseDirectory>(WithTrailingSlash(dir)));
+  return std::unique_ptr<TableDatabase>(std::make_unique<DbaseDirectory>(WithTrailingSlash(dir)));
 }
 
 }  // namespace tavik

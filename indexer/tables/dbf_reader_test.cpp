@@ -83,7 +83,7 @@ class DbfReaderTest : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
-  std::unique_ptr<Database> Open() {
+  std::unique_ptr<TableDatabase> Open() {
     auto db = OpenDatabase(m_dir.path(), kDbase);
     EXPECT_TRUE(db.ok()) << db.status().message().toStdString();
     return db.ok() ? std::move(*db) : nullptr;

@@ -211,9 +211,9 @@ class ParadoxCursor final : public TableCursor {
   bool m_haveRecord = false;
 };
 
-class ParadoxDirectory final : public Database {
+class ParadoxDirectory final : public TableDatabase {
  public:
-  explicit ParadoxDirectory(const QString& dir) : Database(dir) {
+  explicit ParadoxDirectory(const QString& dir) : TableDatabase(dir) {
     for (const QString& file : TableFilesIn(dir, QStringLiteral("db"))) {
       const QString path = dir + file;
       m_files.push_back(path);
@@ -297,9 +297,9 @@ class ParadoxDirectory final : public Database {
 
 }  // namespace
 
-Result<std::unique_ptr<Database>> OpenParadoxDirectory(const QString& dir) {
+Result<std::unique_ptr<TableDatabase>> OpenParadoxDirectory(const QString& dir) {
   if (!QFileInfo(dir).isDir()) return Status::Error(ErrorKind::NotFound, dir + QStringLiteral(": no such directory"));
-  return std::unique_ptr<Database>(std::make_unique<ParadoxDirectory>(WithTrailingSlash(dir)));
+  return std::unique_ptr<TableDatabase>(std::make_unique<ParadoxDirectory>(WithTrailingSlash(dir)));
 }
 
 }  // namespace tavik

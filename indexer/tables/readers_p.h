@@ -14,11 +14,11 @@
 
 namespace tavik {
 
-Result<std::unique_ptr<Database>> OpenAccessDatabase(const QString& path);
-Result<std::unique_ptr<Database>> OpenXlsWorkbook(const QString& path);
-Result<std::unique_ptr<Database>> OpenXlsxWorkbook(const QString& path);
-Result<std::unique_ptr<Database>> OpenDbaseDirectory(const QString& dir);
-Result<std::unique_ptr<Database>> OpenParadoxDirectory(const QString& dir);
+Result<std::unique_ptr<TableDatabase>> OpenAccessDatabase(const QString& path);
+Result<std::unique_ptr<TableDatabase>> OpenXlsWorkbook(const QString& path);
+Result<std::unique_ptr<TableDatabase>> OpenXlsxWorkbook(const QString& path);
+Result<std::unique_ptr<TableDatabase>> OpenDbaseDirectory(const QString& dir);
+Result<std::unique_ptr<TableDatabase>> OpenParadoxDirectory(const QString& dir);
 
 // The latest modification time among the files that exist (an invalid
 // QDateTime when none does).

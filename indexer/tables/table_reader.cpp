@@ -82,7 +82,7 @@ bool TableCursor::Fail(Status status) {
   return false;
 }
 
-const TableDef* Database::FindTable(const QString& name) const {
+const TableDef* TableDatabase::FindTable(const QString& name) const {
   for (const TableDef& t : m_tables)
     if (t.name == name) return &t;
   for (const TableDef& t : m_tables)
@@ -90,7 +90,7 @@ const TableDef* Database::FindTable(const QString& name) const {
   return nullptr;
 }
 
-Result<qint64> Database::CountRecords(const QString& name) {
+Result<qint64> TableDatabase::CountRecords(const QString& name) {
   auto cursor = OpenTable(name);
   if (!cursor) return cursor.status();
   qint64 n = 0;
@@ -99,7 +99,7 @@ Result<qint64> Database::CountRecords(const QString& name) {
   return n;
 }
 
-Result<std::unique_ptr<Database>> OpenDatabase(const QString& path, const QString& connect) {
+Result<std::unique_ptr<TableDatabase>> OpenDatabase(const QString& path, const QString& connect) {
   switch (KindOfConnect(connect)) {
     case Kind::Access:
       return OpenAccessDatabase(path);
@@ -117,7 +117,7 @@ Result<std::unique_ptr<Database>> OpenDatabase(const QString& path, const QStrin
                        QStringLiteral("%1: unknown connect string \"%2\"").arg(path, connect));
 }
 
-Result<QString> ReadFieldText(Database& database, const QString& table, int field, qint64 record) {
+Result<QString> ReadFieldText(TableDatabase& database, const QString& table, int field, qint64 record) {
   if (field < 0 || record < 0)
     return Status::Error(ErrorKind::Invalid, QStringLiteral("%1: table %2: no field %3 of row %4")
                                                  .arg(database.Path(), table)

@@ -106,11 +106,11 @@ class TableCursor {
 
 // An opened database: an Access file, a workbook, or a directory of tables.
 // Owns its library handles; cursors it opens must not outlive it.
-class Database {
+class TableDatabase {
  public:
-  virtual ~Database() = default;
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
+  virtual ~TableDatabase() = default;
+  TableDatabase(const TableDatabase&) = delete;
+  TableDatabase& operator=(const TableDatabase&) = delete;
 
   // The path it was opened with (a directory path ends in "/").
   const QString& Path() const { return m_path; }
@@ -128,7 +128,7 @@ class Database {
   Result<qint64> CountRecords(const QString& name);
 
  protected:
-  explicit Database(QString path) : m_path(std::move(path)) {}
+  explicit TableDatabase(QString path) : m_path(std::move(path)) {}
   std::vector<TableDef> m_tables;
 
  private:
@@ -147,11 +147,11 @@ const QStringList& IsamConnectStrings();
 // Opens a database read-only. The connect string picks the kind (see above);
 // an unknown connect string is Invalid. Access and workbook files are also
 // recognised by their content, so a .xls that is really a zip workbook opens.
-Result<std::unique_ptr<Database>> OpenDatabase(const QString& path, const QString& connect);
+Result<std::unique_ptr<TableDatabase>> OpenDatabase(const QString& path, const QString& connect);
 
 // The text of one field of one row, reopening the table and moving to the row
 // (what the phrase search and the viewer need). A null or non-text value gives
 // "". Fails with the reason when the table, row or field is not there.
-Result<QString> ReadFieldText(Database& database, const QString& table, int field, qint64 record);
+Result<QString> ReadFieldText(TableDatabase& database, const QString& table, int field, qint64 record);
 
 }  // namespace tavik

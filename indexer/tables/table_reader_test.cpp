@@ -140,7 +140,7 @@ const Located kLocated[] = {
     {"paradox", kParadox, "FILMS", 1, 30, "Gunga Din"},
 };
 
-std::unique_ptr<Database> Open(const QString& relative, const QString& connect) {
+std::unique_ptr<TableDatabase> Open(const QString& relative, const QString& connect) {
   auto db = OpenDatabase(test::Fixture(relative), connect);
   EXPECT_TRUE(db.ok()) << relative.toStdString() << ": " << db.status().message().toStdString();
   return db.ok() ? std::move(*db) : nullptr;
@@ -217,7 +217,7 @@ TEST(TableReaderTest, CountsRowsAndFieldsOfEveryTable) {
   }
 }
 
-QStringList UserTables(const Database& db) {
+QStringList UserTables(const TableDatabase& db) {
   QStringList names;
   for (const TableDef& t : db.Tables())
     if (!t.system) names << t.name;

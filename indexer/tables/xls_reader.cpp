@@ -96,10 +96,10 @@ class XlsCursor final : public TableCursor {
   qint64 m_row = -1;
 };
 
-class XlsWorkbook final : public Database {
+class XlsWorkbook final : public TableDatabase {
  public:
   XlsWorkbook(const QString& path, std::shared_ptr<Workbook> book, std::vector<TableDef> sheets)
-      : Database(path), m_book(std::move(book)) {
+      : TableDatabase(path), m_book(std::move(book)) {
     m_tables = std::move(sheets);
   }
 
@@ -141,7 +141,7 @@ class XlsWorkbook final : public Database {
 
 }  // namespace
 
-Result<std::unique_ptr<Database>> OpenXlsWorkbook(const QString& path) {
+Result<std::unique_ptr<TableDatabase>> OpenXlsWorkbook(const QString& path) {
   if (!QFileInfo(path).isFile()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
   if (Status s = CheckBiffWorkbook(path, kMaxCells); !s.ok()) return s;
   auto book = std::make_shared<Workbook>();
@@ -166,7 +166,7 @@ Result<std::unique_ptr<Database>> OpenXlsWorkbook(const QString& path) {
     if (rc != FREEXL_OK) return CorruptStatus(path, FreeXlError(rc));
     sheets.push_back({QString::fromUtf8(sheetName ? sheetName : ""), false, updated});
   }
-  return std::unique_ptr<Database>(std::make_unique<XlsWorkbook>(path, std::move(book), std::move(sheets)));
+  return std::unique_ptr<TableDatabase>(std::make_unique<XlsWorkbook>(path, std::move(book), std::move(sheets)));
 }
 
 }  // namespace tavik

@@ -80,11 +80,27 @@ TEST_F(XlsReaderTest, DamagedWorkbooksFailWithTheirReason) {
   ASSERT_LT(directory, 128u);
   Put32(&loop, (firstFatSector + 1) * 512 + directory * 4, directory);
 
+  // A number format whose text claims 33,544 wide characters in a 37-byte
+  // record (the library copied them past its buffer).
+  QByteArray format = Bytes(test::Fixture(QStringLiteral("xls/chinese-provinces.xls")));
+  const qsizetype formatAt = format.indexOf(QByteArray("\x1e\x04\x25\x00", 4));
+  ASSERT_GT(formatAt, 0);
+  format[formatAt + 6] = char(0x08);
+  format[formatAt + 7] = char(0x83);
+  format[formatAt + 8] = char(0x01);
+  // A shared string table that claims a million strings.
+  QByteArray strings = test2;
+  const qsizetype sst = strings.indexOf(QByteArray("\xfc\x00", 2));
+  ASSERT_GT(sst, 0);
+  Put32(&strings, sst + 8, 1000000);
+
   const struct {
     const char* name;
     QByteArray bytes;
     const char* reason;
   } cases[] = {
+      {"format.xls", format, "a FORMAT record's text runs past the record"},
+      {"strings.xls", strings, "shared string table runs past"},
       {"empty.xls", QByteArray(), "the file is empty"},
       {"text.xls", QByteArray("just some text, not a workbook\n").repeated(40), "not an Excel workbook"},
       {"half.xls", test2.left(test2.size() / 2), "no workbook stream"},

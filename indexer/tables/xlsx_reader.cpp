@@ -95,11 +95,11 @@ class XlsxCursor final : public TableCursor {
   std::vector<FieldDef> m_fields;
 };
 
-class XlsxWorkbook final : public Database {
+class XlsxWorkbook final : public TableDatabase {
  public:
   XlsxWorkbook(const QString& path, std::vector<TableDef> sheets, std::vector<QString> parts,
                std::shared_ptr<const SharedStrings> strings)
-      : Database(path), m_parts(std::move(parts)), m_strings(std::move(strings)) {
+      : TableDatabase(path), m_parts(std::move(parts)), m_strings(std::move(strings)) {
     m_tables = std::move(sheets);
   }
 
@@ -121,7 +121,7 @@ bool TypeIs(const QString& type, const char* suffix) { return type.endsWith(QLat
 
 }  // namespace
 
-Result<std::unique_ptr<Database>> OpenXlsxWorkbook(const QString& path) {
+Result<std::unique_ptr<TableDatabase>> OpenXlsxWorkbook(const QString& path) {
   auto opened = ZipPackage::Open(path);
   if (!opened) return opened.status();
   ZipPackage& zip = **opened;
@@ -160,7 +160,7 @@ Result<std::unique_ptr<Database>> OpenXlsxWorkbook(const QString& path) {
       parts.push_back(rel.target);
     }
   }
-  return std::unique_ptr<Database>(
+  return std::unique_ptr<TableDatabase>(
       std::make_unique<XlsxWorkbook>(path, std::move(sheets), std::move(parts), std::move(*strings)));
 }
 
