@@ -1,5 +1,9 @@
 #include "cli/cli.h"
 
+#include "cli/commands.h"
+
+#include "cli/index_command.h"
+
 #include "common/paths.h"
 
 #include <QDir>
@@ -35,11 +39,13 @@ void PrintHelp(QTextStream& out) {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
-      Pending("index", "[DIR]", "index the documents and tables under DIR"),
+      {QStringLiteral("index"), QStringLiteral("[--lan] [DIR]"),
+       QStringLiteral("index the documents and tables under DIR (or the LAN's shares)"), RunIndexCommand},
       Pending("search", "[--type all|any|iphrase|ephrase] WORDS...", "search the word index"),
       Pending("senses", "WORD", "list a word's senses and synonyms from the thesaurus"),
       Pending("queries", "", "list the saved queries and their results"),
-      Pending("stats", "", "count the words, sources and locations of the word index"),
+      {QStringLiteral("stats"), QString(), QStringLiteral("count the words, sources and locations of the word index"),
+       RunStats},
   };
   return commands;
 }

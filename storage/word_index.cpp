@@ -467,4 +467,22 @@ void WordIndex::PruneSources() {
   if (removed || m_sourcesStale) LoadSources();
 }
 
+Result<WordIndexCounts> WordIndex::Counts() {
+  WordIndexCounts counts;
+  const std::pair<const char*, qint64*> tables[] = {
+      {"SELECT COUNT(*) FROM tblWords", &counts.words},
+      {"SELECT COUNT(*) FROM tblSources", &counts.sources},
+      {"SELECT COUNT(*) FROM tblWordLocation", &counts.locations},
+  };
+  for (const auto& [sql, target] : tables) {
+    Result<Statement*> st = m_db.Cached(QLatin1String(sql));
+    if (!st) return st.status();
+    Result<bool> row = (*st)->Next();
+    if (!row) return row.status();
+    *target = *row ? (*st)->Int(0) : 0;
+    (*st)->Reset();
+  }
+  return counts;
+}
+
 }  // namespace tavik

@@ -30,6 +30,13 @@ enum class PathState {
 // its parent directory can be listed, or on ENOTDIR (a component is a plain file).
 PathState ProbeSourcePath(const QString& path);
 
+// How much the word index holds.
+struct WordIndexCounts {
+  qint64 words = 0;
+  qint64 sources = 0;
+  qint64 locations = 0;
+};
+
 class WordIndex {
  public:
   explicit WordIndex(LogSink& log, QString password = StorePassword());
@@ -107,6 +114,9 @@ class WordIndex {
   // Copies the entry into `record` and returns true; otherwise leaves record with
   // id -1, Source "" and TableName "" and returns false.
   bool FindSourceRecord(qint64 id, SourceRecord& record) const;
+
+  // Row counts of tblWords, tblSources and tblWordLocation.
+  Result<WordIndexCounts> Counts();
 
   // The last engine error seen by any operation, for diagnosis.
   const Status& LastError() const { return m_lastError; }
