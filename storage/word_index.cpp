@@ -5,6 +5,8 @@
 #include "storage/word_index.h"
 
 #include <dirent.h>
+
+#include <cstring>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -107,15 +109,33 @@ PathState ProbeSourcePath(const QString& path) {
   const int error = errno;
   if (error == ENOTDIR) return PathState::Absent;
   if (error != ENOENT) return PathState::Unknown;
-  // A missing name means something only when its directory could be listed: an
-  // unmounted share or a vanished parent says nothing about the file.
-  QString trimmed = path;
-  while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
-  const QString parent = QFileInfo(trimmed).absolutePath();
-  DIR* dir = ::opendir(QFile::encodeName(parent).constData());
+  // A missing name means something only when the nearest directory above it that
+  // exists can be listed and holds entries: a deleted folder takes its sources with
+  // it, while an unmounted share (an empty mount point) or an unreadable directory
+  // says nothing about the files.
+  QString ancestor = path;
+  while (ancestor.size() > 1 && ancestor.endsWith(QLatin1Char('/'))) ancestor.chop(1);
+  for (;;) {
+    const QString parent = QFileInfo(ancestor).absolutePath();
+    if (parent == ancestor) return PathState::Unknown;
+    ancestor = parent;
+    if (::stat(QFile::encodeName(ancestor).constData(), &info) == 0) break;
+    if (errno != ENOENT) return PathState::Unknown;
+  }
+  if (!S_ISDIR(info.st_mode)) return PathState::Absent;
+  DIR* dir = ::opendir(QFile::encodeName(ancestor).constData());
   if (!dir) return PathState::Unknown;
+  bool hasEntries = false;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      hasEntries = true;
+      break;
+    }
+  }
+  const bool readFailed = !hasEntries && errno != 0;
   ::closedir(dir);
-  return PathState::Absent;
+  return hasEntries && !readFailed ? PathState::Absent : PathState::Unknown;
 }
 
 WordIndex::WordIndex(LogSink& log, QString password)

@@ -22,12 +22,13 @@ namespace tavik {
 // What can be said about a source's path when deciding whether to drop it.
 enum class PathState {
   Exists,
-  Absent,   // definitely gone: the path is missing while its directory can be read
+  Absent,   // definitely gone (see ProbeSourcePath)
   Unknown,  // cannot tell (unreadable directory, unreachable share, I/O error)
 };
 
-// The file-system test behind SourceExists: Absent only on ENOENT for the path while
-// its parent directory can be listed, or on ENOTDIR (a component is a plain file).
+// The file-system test behind SourceExists: Absent only on ENOTDIR (a component is
+// a plain file), or on ENOENT while the nearest existing directory above the path
+// can be listed and is not empty (an empty one may be an unmounted share).
 PathState ProbeSourcePath(const QString& path);
 
 // How much the word index holds.

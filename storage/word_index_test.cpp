@@ -264,8 +264,9 @@ TEST_F(WordIndexTest, OneSourceIsWrittenInOneTransaction) {
   EXPECT_FALSE(m_index.Commit()) << "no transaction is open";
 }
 
-TEST(ProbeSourcePathTest, OnlyAMissingNameInAReadableDirectoryIsAbsent) {
+TEST(ProbeSourcePathTest, OnlyAMissingNameUnderAListableNonEmptyDirectoryIsAbsent) {
   QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("mountpoint")));  // empty, like an unmounted share
   const QString file = dir.filePath(QStringLiteral("here.txt"));
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -280,7 +281,10 @@ TEST(ProbeSourcePathTest, OnlyAMissingNameInAReadableDirectoryIsAbsent) {
       {dir.filePath(QStringLiteral("gone.txt")), PathState::Absent},
       {dir.filePath(QStringLiteral("gone-dbase-dir/")), PathState::Absent},
       {file + QStringLiteral("/inside.txt"), PathState::Absent},  // a plain file where a directory was
-      {dir.filePath(QStringLiteral("no-such-dir/x.txt")), PathState::Unknown},
+      {dir.filePath(QStringLiteral("deleted-folder/x.txt")), PathState::Absent},
+      {dir.filePath(QStringLiteral("deleted-folder/deeper/x.txt")), PathState::Absent},
+      {dir.filePath(QStringLiteral("mountpoint/x.txt")), PathState::Unknown},
+      {dir.filePath(QStringLiteral("mountpoint/docs/x.txt")), PathState::Unknown},
       {QString(), PathState::Unknown},
   };
   for (const Case& c : cases) EXPECT_EQ(ProbeSourcePath(c.path), c.expected) << c.path.toStdString();
@@ -298,11 +302,14 @@ TEST_F(WordIndexTest, PruningDropsOnlySourcesThatAreDefinitelyGone) {
   const QString database = makeFile(QStringLiteral("vanished.mdb"));
   ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("locked")));
   const QString unreadable = files.filePath(QStringLiteral("locked/secret.txt"));
+  // An unmounted share leaves its mount point behind, empty.
+  ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("unmounted-share")));
   const QString unreachable = files.filePath(QStringLiteral("unmounted-share/doc.txt"));
+  const QString deletedFolder = files.filePath(QStringLiteral("deleted-folder/doc.txt"));
 
   ASSERT_TRUE(m_index.AddWord(QStringLiteral("w")));
   const qint64 word = m_index.GetWordId(QStringLiteral("w"));
-  for (const QString& path : {deleted, kept, unreadable, unreachable}) {
+  for (const QString& path : {deleted, kept, unreadable, unreachable, deletedFolder}) {
     ASSERT_TRUE(m_index.AddWordLocation(word, AddSource(path), 0, 0));
   }
   ASSERT_TRUE(m_index.AddWordLocation(word, AddSource(database, QStringLiteral("T1")), 1, 1));
