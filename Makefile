@@ -2,10 +2,11 @@
 # installed by scripts/install-deps (Debian packages only).
 BUILD_DIR ?= build
 RUN_DIR   ?= $(CURDIR)/run
+PREFIX    ?= /usr/local
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test run bench clean screenshot
+.PHONY: all deps configure build test run bench clean screenshot install
 
 all: build
 
@@ -31,6 +32,9 @@ screenshot: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD_DIR)
