@@ -1,0 +1,209 @@
+// The index subcommand: the stores of the setup directory opened as at start-up
+// (a missing word index or personal store is created), the options' extension
+// lists, and IndexCreation::cmdCreate_Click, the same code as the Create button.
+#include "cli/index_command.h"
+
+#include "common/paths.h"
+#include "indexer/convert/conversion_service.h"
+#include "indexer/index_creation.h"
+#include "lan/lan_search.h"
+#include "options/clock.h"
+#include "options/options.h"
+#include "storage/personal_store.h"
+#include "storage/stop_words_store.h"
+#include "storage/word_index.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <atomic>
+#include <csignal>
+#include <unistd.h>
+
+namespace tavik::cli {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
+
+// Ctrl+C sets a flag for the duration of one command; a second Ctrl+C ends the
+// program at once (the word index then rolls its open batch back on the next open).
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    g_interrupted = false;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &m_previous);
+  }
+  ~InterruptGuard() { sigaction(SIGINT, &m_previous, nullptr); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct sigaction m_previous {};
+};
+
+// The event pump of a program without events: where the window would handle a
+// click on Abort, an interrupt clears IndexBusy.
+class InterruptPump final : public EventPump {
+ public:
+  explicit InterruptPump(SharedState& state) : m_state(state) {}
+  void ProcessEvents() override {
+    if (g_interrupted.load(std::memory_order_relaxed)) m_state.IndexBusy = false;
+  }
+
+ private:
+  SharedState& m_state;
+};
+
+// Control characters (a newline in a file name) would break the one-line-per-message
+// output; they are shown as "?".
+QString OneLine(QString text) {
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = u'?';
+  return text;
+}
+
+class PrintingLog final : public LogSink {
+ public:
+  PrintingLog(QTextStream& out, QTextStream& err, bool showProgress)
+      : m_out(out), m_err(err), m_showProgress(showProgress) {
+    m_sinceProgress.start();
+  }
+  void LogMessage(const QString& message, int) override {
+    ClearProgress();
+    m_out << OneLine(message) << '\n';
+  }
+  void ProgressStart(int) override {}
+  void ProgressShow(const QString& text, int) override {
+    if (!m_showProgress || m_sinceProgress.elapsed() < 100) return;
+    m_sinceProgress.restart();
+    m_out.flush();
+    m_err << '\r' << text << "\x1b[K";
+    m_err.flush();
+    m_progressShown = true;
+  }
+  void LogSeparator() override {
+    ClearProgress();
+    m_out << QString(40, u'-') << '\n';
+  }
+  void ClearLog(int) override {}
+  void Finish() {
+    ClearProgress();
+    m_out.flush();
+  }
+
+ private:
+  void ClearProgress() {
+    if (!m_progressShown) return;
+    m_err << "\r\x1b[K";
+    m_err.flush();
+    m_progressShown = false;
+  }
+  QTextStream& m_out;
+  QTextStream& m_err;
+  bool m_showProgress;
+  bool m_progressShown = false;
+  QElapsedTimer m_sinceProgress;
+};
+
+// Message boxes have no one to answer them: the text goes to standard error.
+class PrintingPrompt final : public PromptPort {
+ public:
+  explicit PrintingPrompt(QTextStream& err) : m_err(err) {}
+  PromptAnswer Ask(const QString&, const QString& text, PromptButtons, PromptIcon) override {
+    m_err << "tavik-cli: " << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << '\n';
+    return PromptAnswer::Ok;
+  }
+
+ private:
+  QTextStream& m_err;
+};
+
+// The options' view of the personal store: only the extension lists matter here.
+class PersonalOptionsStore final : public OptionsStore {
+ public:
+  explicit PersonalOptionsStore(PersonalStore& store) : m_store(store) {}
+  bool LoadExtensionLists(QStringList& available, QStringList& indexed) override {
+    return m_store.LoadExtensionLists(available, indexed);
+  }
+  bool SaveExtensionLists(const QStringList& available, const QStringList& indexed) override {
+    return m_store.SaveExtensionLists(available, indexed);
+  }
+  bool HasRestoreRecord(const QString& newPath) override { return m_store.HasRestoreRecord(newPath); }
+
+ private:
+  PersonalStore& m_store;
+};
+
+bool IsTerminal(QTextStream& stream, int fd) { return stream.device() != nullptr && ::isatty(fd) == 1; }
+
+}  // namespace
+
+int RunIndexCommand(Context& ctx, const QStringList& args) {
+  bool lan = false;
+  QString dir;
+  for (const QString& a : args) {
+    if (a == QLatin1String("--lan")) {
+      lan = true;
+    } else if (a.startsWith(u'-') && dir.isEmpty() && a != QLatin1String("-")) {
+      ctx.err << "tavik-cli: index: unknown option " << a << '\n';
+      return kExitUsage;
+    } else if (dir.isEmpty()) {
+      dir = a;
+    } else {
+      ctx.err << "tavik-cli: index: more than one directory given\n";
+      return kExitUsage;
+    }
+  }
+  SharedState state;
+  state.SetupDir = ctx.setupDir;
+  state.SearchDir = dir.isEmpty() ? StartupDirectory() : WithTrailingSlash(QDir(dir).absolutePath());
+  state.TempDir = StartupDirectory();
+  state.OutputDir = StartupDirectory();
+  state.DepositDir = StartupDirectory();
+  state.SearchLAN = lan;
+  if (!lan && !QFileInfo(state.SearchDir).isDir()) {
+    ctx.err << "tavik-cli: index: not a directory: " << dir << '\n';
+    return kExitUsage;
+  }
+
+  PrintingLog log(ctx.out, ctx.err, IsTerminal(ctx.err, STDERR_FILENO));
+  InterruptPump pump(state);
+  PrintingPrompt prompt(ctx.err);
+  WordIndex wordIndex(log);
+  if (!wordIndex.OpenWordIndexDb(state.SetupDir)) {
+    log.Finish();
+    ctx.err << "tavik-cli: cannot open the word index in " << state.SetupDir << '\n';
+    return kExitFailure;
+  }
+  StopWordsStore stopWords;
+  stopWords.OpenStopWordsDb(state.SetupDir);  // without it no word is a stop word
+  PersonalStore personal(log, wordIndex);
+  personal.OpenPersonalDb(state.SetupDir);
+  PersonalOptionsStore optionsStore(personal);
+  SystemClock clock;
+  Options options(state, log, clock, personal.IsOpen() ? &optionsStore : nullptr);
+  options.InitFT();
+  ConversionService converter;
+  MountedShareLibrary shares;
+  LanSearch lanSearch(state, shares, log, pump);
+
+  IndexCreation creation(state, log, pump, prompt, wordIndex,
+                         [&stopWords](const QString& w) { return stopWords.IsStopWord(w); }, converter, options,
+                         lanSearch);
+  {
+    InterruptGuard interrupts;
+    creation.cmdCreate_Click();
+  }
+  log.Finish();
+  if (!converter.IsWordAvailable()) return kExitFailure;
+  return g_interrupted ? 130 : kExitOk;
+}
+
+}  // namespace tavik::cli

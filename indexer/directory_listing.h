@@ -1,0 +1,44 @@
+// Directory listings as index creation sees them: regular files and real
+// directories whose names do not start with ".", in the order the file system
+// lists them. Symbolic links to directories are never followed, so a link loop
+// cannot make a walk endless; links to regular files count as files.
+#pragma once
+
+#include "common/result.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+#include <vector>
+
+namespace tavik {
+
+enum class EntryKind {
+  File,       // a regular file, also when reached through a symbolic link
+  Directory,  // a real directory, not a symbolic link
+  Other,      // devices, sockets, pipes, dangling or looping links
+};
+
+struct DirectoryEntry {
+  QString name;
+  EntryKind kind = EntryKind::Other;
+  // False when the name's bytes are not valid in the file-name encoding (UTF-8):
+  // its text is lossy, so the path built from it names no file.
+  bool nameIsText = true;
+};
+
+// The entries of dir (a path ending in "/"), "." and ".." and hidden names left
+// out. Fails with NotFound or IoError when the directory cannot be opened; an
+// error in the middle of the listing keeps the entries read before it.
+Result<std::vector<DirectoryEntry>> ListDirectory(const QString& dir);
+
+// The kind of one path by the same rule.
+EntryKind KindOfPath(const QString& path);
+
+// The last-modification time of a file (local time, whole seconds), following
+// links; nullopt when the file cannot be examined (gone, unreadable directory).
+std::optional<QDateTime> FileModified(const QString& path);
+
+}  // namespace tavik

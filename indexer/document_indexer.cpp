@@ -1,0 +1,160 @@
+// IndexFile and its reading; see document_indexer.h. The text comes either from
+// the reader ahead of the walk or from a reader made here: the chunks, words and
+// progress lines are the same, only the thread that split them differs.
+#include "indexer/document_indexer.h"
+
+#include "indexer/convert/conversion_service.h"
+#include "indexer/directory_listing.h"
+#include "indexer/index_progress.h"
+#include "indexer/text_chunks.h"
+#include "indexer/text_prefetcher.h"
+#include "storage/records.h"
+
+#include <QFile>
+
+#include <memory>
+#include <span>
+
+namespace tavik {
+namespace {
+
+// A document's chunks with their new words, read now or replayed from the reader
+// ahead.
+class ChunkFeed {
+ public:
+  ChunkFeed(ChunkReader& reader, StopWordTest isStopWord) : m_reader(&reader), m_filter(std::move(isStopWord)) {}
+  explicit ChunkFeed(std::shared_ptr<const PreparedText> prepared)
+      : m_prepared(std::move(prepared)), m_filter(StopWordTest()) {}
+
+  qint64 Size() const { return m_prepared ? m_prepared->size : m_reader->Size(); }
+
+  // The next chunk's read counter and new words; false at the end or on a read error.
+  bool Next(qint64& read, std::span<const QString>& words) {
+    if (m_prepared) {
+      if (m_next >= m_prepared->chunks.size()) return false;
+      const PreparedChunk& c = m_prepared->chunks[m_next++];
+      read = c.read;
+      words = std::span<const QString>(m_prepared->words.constData() + m_wordsBegin, c.wordsEnd - m_wordsBegin);
+      m_wordsBegin = c.wordsEnd;
+      return true;
+    }
+    if (!m_reader->NextChunk(m_chunk)) return false;
+    m_read += m_chunk.size();
+    read = m_read;
+    m_words.clear();
+    m_filter.Take(m_chunk, m_words);
+    words = std::span<const QString>(m_words.constData(), m_words.size());
+    return true;
+  }
+
+  Status status() const { return m_prepared ? m_prepared->endStatus : m_reader->status(); }
+
+ private:
+  ChunkReader* m_reader = nullptr;
+  std::shared_ptr<const PreparedText> m_prepared;
+  size_t m_next = 0;
+  qsizetype m_wordsBegin = 0;
+  NewWordFilter m_filter;
+  QString m_chunk;
+  QStringList m_words;
+  qint64 m_read = 0;
+};
+
+}  // namespace
+
+bool DocumentIndexer::IndexFile(const QString& path) {
+  m_ctx.Log(QStringLiteral("Searching : ") + path);
+  const std::optional<QDateTime> modified = FileModified(path);
+  if (!modified) {
+    // Gone or unreadable since the directory was listed: no source row is made.
+    m_ctx.Log(kFailedToCreateIndex);
+    return false;
+  }
+  m_ctx.writer.BeginSource();
+  bool changed = false;
+  if (!m_ctx.writer.AddOrUpdateSource(path, kFileTableName, *modified, changed)) {
+    m_ctx.Log(kFailedToAddSource);
+    return false;
+  }
+  if (!changed) {
+    m_ctx.Log(kNoNeedToUpdate);
+    return true;
+  }
+  m_ctx.writer.DeleteSourceLocations(path, kFileTableName);
+  const bool complete = ReadAndIndex(path, *modified);
+  m_ctx.writer.EndSource(path, kFileTableName, complete);
+  return complete;
+}
+
+bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modified) {
+  LogSink& log = m_ctx.log;
+  const Reading reading = ChooseReading(path, m_converter.IsWordAvailable());
+  ChunkReader reader;
+  std::unique_ptr<ChunkFeed> feed;
+  std::optional<ConvertedDocument> document;
+  QString workFile;
+
+  if (reading != Reading::Converted) {
+    std::shared_ptr<const PreparedText> prepared =
+        m_prefetcher ? m_prefetcher->Take(path, reading, modified) : nullptr;
+    const Status opened = prepared ? prepared->openStatus : reader.Open(path, reading);
+    if (!opened.ok()) {
+      m_ctx.Log(kFailedToCreateIndex);
+      return false;
+    }
+    feed = prepared ? std::make_unique<ChunkFeed>(std::move(prepared))
+                    : std::make_unique<ChunkFeed>(reader, m_ctx.isStopWord);
+    log.ProgressStart(kIndexLog);
+    log.ProgressShow(ProgressText(0), kIndexLog);
+  } else {
+    // From here on a failing step is passed over; the result stays false.
+    Result<ConvertedDocument> opened = m_converter.OpenDocument(path);
+    if (!opened) return false;
+    document = std::move(*opened);
+    log.ProgressStart(kIndexLog);
+    log.ProgressShow(ProgressText(0), kIndexLog);
+    workFile = m_converter.TextWorkFile();
+    (void)m_converter.SaveAsText(*document, workFile);
+    (void)reader.OpenWorkFile(workFile);
+    feed = std::make_unique<ChunkFeed>(reader, m_ctx.isStopWord);
+  }
+
+  bool result = false;
+  bool readFailed = false;
+  const qint64 size = feed->Size();
+  if (size > 0) {
+    bool changed = false;
+    qint64 sourceId = -1;
+    if (!m_ctx.writer.AddOrUpdateSource(path, kFileTableName, NeverIndexed(), changed)) {
+      m_ctx.Log(kFailedToAddSource);
+    } else if ((sourceId = m_ctx.writer.GetSourceId(path, kFileTableName)) < 0) {
+      m_ctx.Log(kFailedToGetSourceId);
+    } else {
+      qint64 read = 0;
+      std::span<const QString> words;
+      bool aborted = false;
+      while (feed->Next(read, words)) {
+        if (m_ctx.IndexAborted()) {
+          aborted = true;
+          break;
+        }
+        m_ctx.writer.AddWords(words, sourceId, 0, 0);
+        log.ProgressShow(ProgressText(RoundHalfEven(double(read) / double(size) * 100.0)), kIndexLog);
+      }
+      readFailed = !aborted && !feed->status().ok();
+      result = !aborted && !readFailed;
+    }
+  }
+
+  if (document) m_converter.CloseDocument(*document);
+  if (readFailed && reading != Reading::Converted) {
+    // A plain reading that breaks off is a failure of the whole file.
+    m_ctx.Log(kFailedToCreateIndex);
+    return false;
+  }
+  if (!workFile.isEmpty()) QFile::remove(workFile);
+  log.ProgressShow(kProgressCompleted, kIndexLog);
+  return result;
+}
+
+}  // namespace tavik

@@ -1,0 +1,35 @@
+// What document, table and directory indexing share while an index creation runs:
+// the shared state (IndexBusy), the log, the event pump, the writer and the
+// stop-word test, and the one abort poll they all call.
+#pragma once
+
+#include "common/ports.h"
+#include "common/shared_state.h"
+#include "indexer/index_writer.h"
+#include "text/word_extraction.h"
+
+namespace tavik {
+
+inline const QString kAbortedWarning = QStringLiteral("WARNING: Creating word index aborted by user.");
+
+struct IndexContext {
+  SharedState& state;
+  LogSink& log;
+  EventPump& pump;
+  IndexWriter& writer;
+  StopWordTest isStopWord;
+
+  // Lets pending events run once (Abort clears IndexBusy there). True, with the
+  // warning logged to the index log, when IndexBusy is false; every call after an
+  // abort logs it again. A word index closed meanwhile also ends the work.
+  bool IndexAborted() {
+    pump.ProcessEvents();
+    if (state.IndexBusy && writer.IsOpen()) return false;
+    log.LogMessage(kAbortedWarning, kIndexLog);
+    return true;
+  }
+
+  void Log(const QString& message) { log.LogMessage(message, kIndexLog); }
+};
+
+}  // namespace tavik

@@ -1,0 +1,270 @@
+// The source walk and the two buttons; see index_creation.h. This file meets the
+// table readers but not the word index: everything written goes through
+// IndexWriter, which keeps the two apart.
+#include "indexer/index_creation.h"
+
+#include "indexer/convert/conversion_service.h"
+#include "indexer/directory_listing.h"
+#include "indexer/document_indexer.h"
+#include "indexer/index_context.h"
+#include "indexer/index_writer.h"
+#include "indexer/table_indexer.h"
+#include "indexer/text_prefetcher.h"
+#include "lan/lan_search.h"
+#include "options/source_tests.h"
+
+namespace tavik {
+namespace {
+
+const QString kAccessConnect;  // Access databases are opened without one
+
+// The ISAM type's name in its messages: the connect string without its ";".
+QString IsamTypeName(const QString& connect) { return connect.left(connect.size() - 1); }
+
+bool IsIsamTableFile(const QString& name) {
+  return name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive) ||
+         name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
+}
+
+// The position of ext in name (letters compared without regard to case), and the
+// extension as the name spells it, with one more letter when the name continues
+// with `longer` there (".xls" + "x", ".mdb" has none).
+struct NamedExtension {
+  qsizetype at = -1;
+  QString ext;
+};
+
+NamedExtension FindExtension(const QString& name, QLatin1String ext, QLatin1String longer) {
+  NamedExtension found;
+  found.at = name.indexOf(ext, 0, Qt::CaseInsensitive);
+  if (found.at < 0) return found;
+  qsizetype length = ext.size();
+  if (longer.size() > 0 && name.mid(found.at + length, longer.size()).compare(longer, Qt::CaseInsensitive) == 0)
+    length += longer.size();
+  found.ext = name.mid(found.at, length);
+  return found;
+}
+
+}  // namespace
+
+IndexCreation::IndexCreation(SharedState& state, LogSink& log, EventPump& pump, PromptPort& prompt,
+                             WordIndex& wordIndex, StopWordTest isStopWord, ConversionService& converter,
+                             const DatasourceTest& datasources, LanSearch& lan)
+    : m_state(state),
+      m_log(log),
+      m_prompt(prompt),
+      m_converter(converter),
+      m_datasources(datasources),
+      m_lan(lan),
+      m_writer(std::make_unique<IndexWriter>(wordIndex, log)) {
+  m_ctx.reset(new IndexContext{state, log, pump, *m_writer, isStopWord});
+  m_prefetcher = std::make_unique<TextPrefetcher>(std::move(isStopWord));
+  m_documents = std::make_unique<DocumentIndexer>(*m_ctx, converter, m_prefetcher.get());
+  m_tables = std::make_unique<TableIndexer>(*m_ctx);
+}
+
+IndexCreation::~IndexCreation() {
+  m_prefetcher->Stop();
+  m_writer->CommitBatch();
+}
+
+void IndexCreation::SetButtons(bool createEnabled, bool abortEnabled) {
+  if (m_buttons) m_buttons->SetIndexButtons(createEnabled, abortEnabled);
+}
+
+void IndexCreation::cmdCreate_Click() {
+  // m_running also covers the moments after an Abort while the walk unwinds: a
+  // second creation must not start inside the first.
+  if (m_state.IndexBusy || m_running) return;
+  m_running = true;
+  m_log.ClearLog(kIndexLog);
+  m_ctx->Log(QStringLiteral("Initiating word index creation."));
+  m_state.IndexBusy = true;
+  SetButtons(false, true);
+  if (!m_converter.LocateWord()) {
+    m_prompt.Ask(QStringLiteral("Tavik"), kConverterFailedPrompt, PromptButtons::Ok);
+    SetButtons(true, false);
+    m_state.IndexBusy = false;
+    m_running = false;
+    return;
+  }
+  m_writer->ClearWordCache();
+  m_lan.WalkIndexSources([this](const QString& dir) { WalkDirectory(dir); });
+  m_writer->CommitBatch();
+  SetButtons(true, false);
+  m_state.IndexBusy = false;
+  m_writer->LoadSources();
+  m_running = false;
+}
+
+bool IndexCreation::IndexAborted() { return m_ctx->IndexAborted(); }
+
+bool IndexCreation::IndexFile(const QString& path) { return m_documents->IndexFile(path); }
+
+bool IndexCreation::IsSubdirectory(const QString& dir, const QString& name) const {
+  if (name.isEmpty() || name.startsWith(u'.')) return false;
+  return KindOfPath(dir + name) == EntryKind::Directory;
+}
+
+bool IndexCreation::IsIndexable(const QString&, const QString& name) const {
+  if (name == QLatin1String("WordIndex.mdb") || name == QLatin1String("Thesaurus.mdb") ||
+      name == QLatin1String(".") || name == QLatin1String(".."))
+    return false;
+  return m_datasources.isValidDatasource(name);
+}
+
+void IndexCreation::WalkDirectory(const QString& dir) {
+  struct Depth {
+    IndexCreation& self;
+    explicit Depth(IndexCreation& s) : self(s) { ++self.m_depth; }
+    ~Depth() {
+      if (--self.m_depth == 0) self.m_prefetcher->Stop();
+    }
+  } depth(*this);
+  if (m_depth == 1 && m_readAhead && m_converter.IsWordAvailable())
+    m_prefetcher->Start(dir, m_writer->FileSourcesIndexedAt());
+
+  std::vector<DirectoryEntry> entries;
+  if (m_listing && m_listedDir == dir) {
+    entries = std::move(*m_listing);
+  } else {
+    Result<std::vector<DirectoryEntry>> listed = ListDirectory(dir);
+    if (!listed) {
+      m_ctx->Log(QStringLiteral("WARNING: Failed to read directory ") + dir + QStringLiteral(" (") +
+                 listed.status().message() + QStringLiteral(")."));
+      return;
+    }
+    entries = std::move(*listed);
+  }
+  m_listing.reset();
+  m_listedDir.clear();
+
+  QStringList subdirectories;
+  QStringList files;
+  for (const DirectoryEntry& entry : entries) {
+    if (IndexAborted()) return;
+    if (entry.kind == EntryKind::Other) continue;
+    if (!entry.nameIsText) {
+      m_ctx->Log(QStringLiteral("WARNING: Skipped a name that is not valid UTF-8: ") + dir + entry.name);
+      continue;
+    }
+    if (entry.kind == EntryKind::Directory)
+      subdirectories.append(entry.name);
+    else if (IsIndexable(dir, entry.name))
+      files.append(entry.name);
+  }
+  for (const QString& name : files) {
+    if (IndexAborted()) return;
+    RouteFile(dir, name);
+  }
+  for (const QString& name : subdirectories) {
+    const QString sub = dir + name + u'/';
+    IndexIsamDirectory(sub);
+    if (IndexAborted()) return;
+    WalkDirectory(sub);
+  }
+}
+
+void IndexCreation::RouteFile(const QString& dir, const QString& name) {
+  if (const NamedExtension xls = FindExtension(name, QLatin1String(".xls"), QLatin1String("x")); xls.at >= 0) {
+    IndexExcelWorkbook(dir, name.left(xls.at), xls.ext);
+    return;
+  }
+  if (const NamedExtension mdb = FindExtension(name, QLatin1String(".mdb"), QLatin1String()); mdb.at >= 0) {
+    IndexAccessDatabase(dir, name.left(mdb.at), mdb.ext);
+    return;
+  }
+  if (const NamedExtension accdb = FindExtension(name, QLatin1String(".accdb"), QLatin1String()); accdb.at >= 0) {
+    IndexAccessDatabase(dir, name.left(accdb.at), accdb.ext);
+    return;
+  }
+  IndexFile(dir + name);
+}
+
+void IndexCreation::IndexAccessDatabase(const QString& dir, const QString& base, const QString& ext) {
+  Result<std::unique_ptr<TableDatabase>> opened = OpenDatabase(dir + base + ext, kAccessConnect);
+  if (!opened) {
+    m_ctx->Log(QStringLiteral("WARNING: Failed to open database ") + dir + base + ext + QStringLiteral(" (") +
+               opened.status().message() + QStringLiteral(")."));
+    return;
+  }
+  TableDatabase& database = **opened;
+  bool first = true;
+  for (const TableDef& table : database.Tables()) {
+    if (table.system) continue;
+    if (first) m_ctx->Log(QStringLiteral("PATH (Access): ") + dir);
+    first = false;
+    m_tables->IndexTable(m_tableCounter, database, dir, base, table.name, ext);
+    m_log.LogSeparator();
+    ++m_tableCounter;
+  }
+}
+
+void IndexCreation::IndexExcelWorkbook(const QString& dir, const QString& base, const QString& ext) {
+  Result<std::unique_ptr<TableDatabase>> opened = OpenDatabase(dir + base + ext, QLatin1String(kExcelConnect));
+  if (!opened) {
+    m_ctx->Log(QStringLiteral("WARNING: Failed to open workbook ") + dir + base + ext + QStringLiteral(" (") +
+               opened.status().message() + QStringLiteral(")."));
+    return;
+  }
+  TableDatabase& database = **opened;
+  bool first = true;
+  for (const TableDef& table : database.Tables()) {
+    if (first) m_ctx->Log(QStringLiteral("PATH (EXCEL): ") + dir);
+    first = false;
+    m_tables->IndexTable(m_tableCounter, database, dir, base, table.name, ext);
+    ++m_tableCounter;
+  }
+}
+
+bool IndexCreation::MayHoldIsamTables(const QString& dir) {
+  // Every ISAM type reads .dbf or .db files; a directory without any cannot match,
+  // and the walk that follows reuses this listing.
+  Result<std::vector<DirectoryEntry>> listed = ListDirectory(dir);
+  if (!listed) return true;  // let the types find out (and fail) themselves
+  bool any = false;
+  for (const DirectoryEntry& e : *listed) any = any || (e.kind == EntryKind::File && IsIsamTableFile(e.name));
+  m_listedDir = dir;
+  m_listing = std::make_unique<std::vector<DirectoryEntry>>(std::move(*listed));
+  return any;
+}
+
+void IndexCreation::IndexIsamDirectory(const QString& dir) {
+  if (!MayHoldIsamTables(dir)) return;
+  for (const QString& connect : IsamConnectStrings()) {
+    if (!HasIsamTables(dir, connect)) continue;
+    const QString type = IsamTypeName(connect);
+    if (IndexIsamDatabase(dir, connect))
+      m_ctx->Log(QStringLiteral("Processed ") + type + QStringLiteral(" datasource."));
+    else
+      m_ctx->Log(QStringLiteral("ERROR: Failed to process ") + type + QStringLiteral(" datasource."));
+    return;
+  }
+}
+
+bool IndexCreation::HasIsamTables(const QString& dir, const QString& connect) {
+  Result<std::unique_ptr<TableDatabase>> opened = OpenDatabase(dir, connect);
+  if (!opened) return false;
+  for (const TableDef& table : (*opened)->Tables()) {
+    if (table.system) continue;
+    return m_tables->CountTableRecords(**opened, table.name) >= 0;
+  }
+  return false;
+}
+
+bool IndexCreation::IndexIsamDatabase(const QString& dir, const QString& connect) {
+  Result<std::unique_ptr<TableDatabase>> opened = OpenDatabase(dir, connect);
+  if (!opened) return false;
+  TableDatabase& database = **opened;
+  bool first = true;
+  for (const TableDef& table : database.Tables()) {
+    if (table.system) continue;
+    if (first) m_ctx->Log(QStringLiteral("PATH (DATABASE): ") + dir);
+    first = false;
+    m_tables->IndexTable(m_tableCounter, database, dir, connect, table.name, QString());
+    ++m_tableCounter;
+  }
+  return true;
+}
+
+}  // namespace tavik

@@ -1,0 +1,162 @@
+// The worker behind TextPrefetcher. Its walk mirrors WalkDirectory's order: a
+// directory's files in listing order, then each subdirectory in turn. Files the
+// walk hands to table indexing (names holding ".xls" or ".mdb") and converted
+// documents are left alone.
+#include "indexer/text_prefetcher.h"
+
+#include "indexer/directory_listing.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace tavik {
+namespace {
+
+QString DirectoryOf(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
+
+bool GoesToTables(const QString& name) {
+  return name.contains(QLatin1String(".xls"), Qt::CaseInsensitive) ||
+         name.contains(QLatin1String(".mdb"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+TextPrefetcher::TextPrefetcher(StopWordTest isStopWord) : m_isStopWord(std::move(isStopWord)) {}
+
+TextPrefetcher::~TextPrefetcher() { Stop(); }
+
+void TextPrefetcher::Start(const QString& dir, QHash<QString, QDateTime> indexedAt) {
+  Stop();
+  m_indexedAt = std::move(indexedAt);
+  {
+    std::lock_guard lock(m_mutex);
+    m_knownDirs = {dir};
+    m_done = false;
+    m_taken = 0;
+  }
+  m_stop = false;
+  m_thread = std::thread([this, dir] { Run(dir); });
+}
+
+void TextPrefetcher::Stop() {
+  m_stop = true;
+  m_changed.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+  std::lock_guard lock(m_mutex);
+  m_queue.clear();
+  m_queuedBytes = 0;
+  m_current.clear();
+  m_knownDirs.clear();
+  m_doneDirs.clear();
+  m_done = true;
+}
+
+bool TextPrefetcher::FullLocked() const {
+  return m_queue.size() >= kMaxQueued || m_queuedBytes >= kMaxQueuedBytes;
+}
+
+void TextPrefetcher::Run(QString root) {
+  Walk(root);
+  std::lock_guard lock(m_mutex);
+  m_done = true;
+  m_changed.notify_all();
+}
+
+void TextPrefetcher::Walk(const QString& dir) {
+  if (m_stop) return;
+  Result<std::vector<DirectoryEntry>> listed = ListDirectory(dir);
+  std::vector<QString> subdirs;
+  if (listed) {
+    for (const DirectoryEntry& e : *listed)
+      if (e.kind == EntryKind::Directory && e.nameIsText) subdirs.push_back(dir + e.name + u'/');
+    {
+      std::lock_guard lock(m_mutex);
+      for (const QString& s : subdirs) m_knownDirs.insert(s);
+    }
+    for (const DirectoryEntry& e : *listed) {
+      if (m_stop) return;
+      if (e.kind != EntryKind::File || !e.nameIsText || GoesToTables(e.name)) continue;
+      const QString path = dir + e.name;
+      const Reading reading = ChooseReading(path, true);
+      if (reading != Reading::Converted) PrepareFile(path, reading);
+    }
+  }
+  {
+    std::lock_guard lock(m_mutex);
+    m_doneDirs.insert(dir);
+    m_changed.notify_all();
+  }
+  for (const QString& s : subdirs) Walk(s);
+}
+
+void TextPrefetcher::PrepareFile(const QString& path, Reading reading) {
+  struct stat info;
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (info.st_size > kMaxFileBytes) return;
+  const std::optional<QDateTime> stamp = FileModified(path);
+  if (!stamp) return;
+  const QDateTime modified = *stamp;
+  const auto stored = m_indexedAt.constFind(path);
+  if (stored != m_indexedAt.constEnd() && stored->isValid() && stored->secsTo(modified) <= 0) return;
+
+  {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_stop || !FullLocked(); });
+    if (m_stop) return;
+    m_current = path;
+  }
+  auto text = std::make_shared<PreparedText>();
+  text->modified = modified;
+  ChunkReader reader;
+  text->openStatus = reader.Open(path, reading);
+  if (text->openStatus.ok()) {
+    NewWordFilter filter(m_isStopWord);
+    PrepareText(reader, filter, *text, &m_stop);
+  }
+  std::lock_guard lock(m_mutex);
+  m_current.clear();
+  if (!m_stop) {
+    const qsizetype bytes = text->Bytes();
+    m_queuedBytes += bytes;
+    m_queue.push_back({path, reading, std::move(text), bytes});
+  }
+  m_changed.notify_all();
+}
+
+std::shared_ptr<const PreparedText> TextPrefetcher::Take(const QString& path, Reading reading,
+                                                         const QDateTime& modified) {
+  const QString dir = DirectoryOf(path);
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+      if (it->path != path) continue;
+      // Files queued before this one were passed over by the walk.
+      for (auto drop = m_queue.begin(); drop != std::next(it); ++drop) m_queuedBytes -= drop->bytes;
+      Entry entry = std::move(*it);
+      m_queue.erase(m_queue.begin(), std::next(it));
+      m_changed.notify_all();
+      if (entry.reading != reading || entry.text->modified != modified) return nullptr;
+      ++m_taken;
+      return entry.text;
+    }
+    if (m_current == path) {
+      m_changed.wait(lock);
+      continue;
+    }
+    // The worker will not reach the file: it is done, it does not know the
+    // directory (made after it listed the parent, or the walk is ahead of it), or
+    // it has gone through that directory without reading this file.
+    if (m_done || !m_knownDirs.contains(dir) || m_doneDirs.contains(dir)) return nullptr;
+    if (FullLocked()) {
+      // Everything ready lies before this file in walk order: the walk skipped it.
+      m_queue.clear();
+      m_queuedBytes = 0;
+      m_changed.notify_all();
+    }
+    m_changed.wait(lock);
+  }
+}
+
+}  // namespace tavik
+
