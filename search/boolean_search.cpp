@@ -1,0 +1,196 @@
+// The boolean searches. Successive intersections keep the first word's order;
+// unions keep the order in which words and their rows come. Stopping is checked
+// between steps and every kPollStride entries inside them.
+#include "search/boolean_search.h"
+
+#include "search/search_messages.h"
+#include "storage/word_index.h"
+#include "text/word_extraction.h"
+
+#include <limits>
+
+namespace tavik {
+
+QString RecordsRetrievedMessage(qsizetype count) {
+  // A number is written with a leading blank when it is not negative.
+  const QString number = count < 0 ? QString::number(count) : QLatin1Char(' ') + QString::number(count);
+  return QStringLiteral("Completed search query. ") + number + QStringLiteral(" records retrieved.");
+}
+
+BooleanSearch::BooleanSearch(WordIndex& index, const SourceFilter* filter, SharedState& state, LogSink& log,
+                             EventPump& pump)
+    : m_index(index), m_filter(filter), m_state(state), m_log(log), m_pump(pump) {}
+
+bool BooleanSearch::SearchAborted() {
+  m_pump.ProcessEvents();
+  if (m_state.SearchBusy) return false;
+  m_log.LogMessage(kSearchAbortedWarning, kSearchLog);
+  return true;
+}
+
+bool BooleanSearch::Passes(qint64 sourceId) {
+  if (!m_filter) return true;
+  auto it = m_passes.constFind(sourceId);
+  if (it != m_passes.constEnd()) return *it;
+  const bool passes = m_filter->PassesFilter(m_index.GetSourcePath(sourceId));
+  m_passes.insert(sourceId, passes);
+  return passes;
+}
+
+bool BooleanSearch::GetWordLocations(qint64 wordId, std::vector<Location>& list) {
+  std::vector<Location> rows = m_index.GetWordLocations(wordId);
+  size_t kept = 0;
+  qint64 lastSource = std::numeric_limits<qint64>::min();
+  bool lastPasses = false;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i % kPollStride == 0 && SearchAborted()) return false;
+    // A table's rows come together, so the answer for the previous row's source
+    // is usually the one needed.
+    if (rows[i].Source != lastSource) {
+      lastSource = rows[i].Source;
+      lastPasses = Passes(lastSource);
+    }
+    if (lastPasses) rows[kept++] = std::move(rows[i]);
+  }
+  rows.resize(kept);
+  list = std::move(rows);
+  return true;
+}
+
+size_t BooleanSearch::ResultLimit() const {
+  if (m_state.IgnoreMaxResults) return SIZE_MAX;
+  return m_state.MaxResults < 0 ? 0 : static_cast<size_t>(m_state.MaxResults);
+}
+
+bool BooleanSearch::ClampResultCount(std::vector<Location>& list) const {
+  if (m_state.IgnoreMaxResults) return true;
+  const size_t limit = ResultLimit();
+  if (list.size() >= limit) list.resize(limit);
+  return false;
+}
+
+void BooleanSearch::AllWordsSearch(QueryRecord& query, bool stem) {
+  if (stem)
+    for (QueryWord& w : query.Words) w.Word = Stem(w.Word);
+  std::vector<Location>& result = query.Locations;
+  result.clear();
+  if (!m_index.IsOpen()) {
+    m_log.LogMessage(kConjunctiveSearchError, kSearchLog);
+    return;
+  }
+  if (query.Words.empty()) return;
+  const qint64 first = m_index.GetWordId(query.Words.front().Word);
+  if (first >= 0 && !GetWordLocations(first, result)) return;
+  if (SearchAborted() || result.empty()) {
+    ClampResultCount(result);
+    return;
+  }
+  std::vector<Location> scratch;
+  for (size_t i = 1; i < query.Words.size(); ++i) {
+    const qint64 id = m_index.GetWordId(query.Words[i].Word);
+    if (SearchAborted()) break;
+    if (id < 0) {
+      result.clear();
+      return;
+    }
+    if (!GetWordLocations(id, scratch)) break;
+    if (scratch.empty()) {
+      result.clear();
+      return;
+    }
+    if (!IntersectLocations(result, scratch, Poll()) || result.empty()) break;
+  }
+  ClampResultCount(result);
+}
+
+void BooleanSearch::AnyWordsSearch(QueryRecord& query) {
+  for (QueryWord& w : query.Words) w.Word = Stem(w.Word);
+  std::vector<Location>& result = query.Locations;
+  result.clear();
+  if (!m_index.IsOpen()) {
+    m_log.LogMessage(kDisjunctiveSearchError, kSearchLog);
+    return;
+  }
+  const size_t limit = ResultLimit();
+  std::vector<Location> scratch;
+  for (const QueryWord& w : query.Words) {
+    // Once the maximum is reached no later word can change the first entries.
+    if (result.size() >= limit) break;
+    const qint64 id = m_index.GetWordId(w.Word);
+    if (id < 0) continue;
+    if (!GetWordLocations(id, scratch) || !UniteLocations(result, scratch, Poll(), limit)) break;
+  }
+  ClampResultCount(result);
+}
+
+bool BooleanSearch::UniteSynonymLocations(const QStringList& synonyms, std::vector<Location>& target,
+                                          bool clamp) {
+  const size_t limit = clamp ? ResultLimit() : SIZE_MAX;
+  // The first synonym's locations are taken whole; each further synonym found in
+  // the index is united and the union cut to the maximum. Once the union holds
+  // the maximum, a further synonym can only cut it to its first entries.
+  std::vector<Location> accumulator;
+  std::vector<Location> scratch;
+  for (qsizetype k = 0; k < synonyms.size(); ++k) {
+    const qint64 id = m_index.GetWordId(synonyms[k]);
+    if (id < 0) continue;
+    if (k == 0) {
+      if (!GetWordLocations(id, accumulator)) return false;
+      continue;
+    }
+    if (accumulator.size() >= limit) {
+      accumulator.resize(limit);
+      break;
+    }
+    if (!GetWordLocations(id, scratch) || !UniteLocations(accumulator, scratch, Poll(), limit)) return false;
+  }
+  return UniteLocations(target, accumulator, Poll(), limit);
+}
+
+namespace {
+void StemSynonyms(QueryWord& word) { StemList(word.Synonyms); }
+}  // namespace
+
+void BooleanSearch::AllWordsThesaurusSearch(QueryRecord& query) {
+  std::vector<Location>& result = query.Locations;
+  result.clear();
+  if (!m_index.IsOpen()) {
+    m_log.LogMessage(kConjunctiveSearchError, kSearchLog);
+    return;
+  }
+  if (query.Words.empty()) return;
+  // The groups are not cut to the maximum while they are gathered: a cut group
+  // would lose matches that the intersection with the next group needs.
+  StemSynonyms(query.Words.front());
+  if (!UniteSynonymLocations(query.Words.front().Synonyms, result, false)) {
+    ClampResultCount(result);
+    return;
+  }
+  std::vector<Location> scratch;
+  for (size_t i = 1; i < query.Words.size(); ++i) {
+    StemSynonyms(query.Words[i]);
+    scratch.clear();
+    if (!UniteSynonymLocations(query.Words[i].Synonyms, scratch, false)) break;
+    if (!IntersectLocations(result, scratch, Poll()) || result.empty()) break;
+  }
+  ClampResultCount(result);
+}
+
+void BooleanSearch::AnyWordsThesaurusSearch(QueryRecord& query) {
+  std::vector<Location>& result = query.Locations;
+  result.clear();
+  if (!m_index.IsOpen()) {
+    m_log.LogMessage(kDisjunctiveSearchError, kSearchLog);
+    return;
+  }
+  const size_t limit = ResultLimit();
+  for (QueryWord& w : query.Words) {
+    if (result.size() >= limit) break;
+    StemSynonyms(w);
+    if (!UniteSynonymLocations(w.Synonyms, result, true)) break;
+    ClampResultCount(result);
+  }
+  ClampResultCount(result);
+}
+
+}  // namespace tavik

@@ -1,0 +1,69 @@
+// Word lookup and the four boolean searches: a query's words (or synonym groups)
+// become the list of locations that hold all of them or any of them, filtered by
+// the result filter and capped at MaxResults unless IgnoreMaxResults is set.
+// One object serves one search: it remembers the filter's answer for each source
+// it has tested, so a source is examined once per search. Lists keep the order in
+// which the word index returns a word's rows (source, field, record).
+#pragma once
+
+#include "common/ports.h"
+#include "common/shared_state.h"
+#include "options/source_tests.h"
+#include "search/location_set.h"
+#include "storage/records.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
+
+namespace tavik {
+
+class WordIndex;
+
+class BooleanSearch {
+ public:
+  // `filter` may be null: then every source passes. Messages go to the search log.
+  BooleanSearch(WordIndex& index, const SourceFilter* filter, SharedState& state, LogSink& log,
+                EventPump& pump);
+
+  // Lets pending events run (a click on Stop), then true, with the warning logged,
+  // when SearchBusy is clear. Every call that finds the search stopped logs again.
+  bool SearchAborted();
+  // The same poll for long loops: SearchAborted is asked every kPollStride entries.
+  AbortPoll Poll() { return [this] { return SearchAborted(); }; }
+
+  // The word's locations whose source passes the filter, in the index's order.
+  // False when the user stopped the search while they were read: list is then
+  // left as it was. A word without locations gives an empty list and true.
+  bool GetWordLocations(qint64 wordId, std::vector<Location>& list);
+
+  // Without IgnoreMaxResults, cuts the list to its first MaxResults entries and
+  // returns false; with it, leaves the list and returns true.
+  bool ClampResultCount(std::vector<Location>& list) const;
+  // The most entries a list may still need: MaxResults, or no bound at all.
+  size_t ResultLimit() const;
+
+  // The searches replace the query's words (or synonyms) by their stems in place
+  // and its locations by the result. A stopped search leaves the list as it stood,
+  // within the maximum.
+  void AllWordsSearch(QueryRecord& query, bool stem);
+  void AnyWordsSearch(QueryRecord& query);
+  void AllWordsThesaurusSearch(QueryRecord& query);
+  void AnyWordsThesaurusSearch(QueryRecord& query);
+  // Adds to target the union of the locations of the words (each already a stem).
+  // With `clamp`, the union is cut to the maximum as it grows. False when stopped.
+  bool UniteSynonymLocations(const QStringList& synonyms, std::vector<Location>& target, bool clamp);
+
+ private:
+  bool Passes(qint64 sourceId);
+
+  WordIndex& m_index;
+  const SourceFilter* m_filter;
+  SharedState& m_state;
+  LogSink& m_log;
+  EventPump& m_pump;
+  QHash<qint64, bool> m_passes;  // the filter's answer per source id, for this search
+};
+
+}  // namespace tavik

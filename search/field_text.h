@@ -1,0 +1,42 @@
+// The text of one indexed field value, read again from its table: what the phrase
+// search tests and the result viewer shows. The table is opened the way indexing
+// opened it (Access and workbook files by name, directories of dBASE, Paradox or
+// FoxPro tables by the first table type that reads them), so field ordinals and
+// row positions mean what they meant when the word index was written.
+#pragma once
+
+#include "common/ports.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tavik {
+
+// Opened databases kept for the life of the reader (one search), so the candidates
+// of one table do not reopen it each time.
+class FieldTextReader {
+ public:
+  explicit FieldTextReader(LogSink& log);
+  ~FieldTextReader();
+  FieldTextReader(const FieldTextReader&) = delete;
+  FieldTextReader& operator=(const FieldTextReader&) = delete;
+
+  // The value of field `fieldId` (0-based ordinal) of row `recordId` (0-based) of
+  // `table` in `database` (a file, or a directory ending in "/"), as text; "" for
+  // a null or non-text value. A directory that no table type reads gives "" at
+  // once; any other failure (a missing table, a row deleted since indexing) logs
+  // "Failed to lookup db field record. ..." to the output log and gives "".
+  QString GetFieldText(const QString& database, const QString& table, int fieldId, qint64 recordId);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+  LogSink& m_log;
+};
+
+// One lookup with a reader of its own.
+QString GetFieldText(const QString& database, const QString& table, int fieldId, qint64 recordId,
+                     LogSink& log);
+
+}  // namespace tavik
