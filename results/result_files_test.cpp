@@ -1,0 +1,230 @@
+// The copy, move and restore commands: what happens to the files, the word
+// index's source entries, the tree's texts, the restore records and the log.
+#include "results/result_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include "results/query_text.h"
+#include "results/testsupport/results_fixture.h"
+
+namespace tavik {
+namespace {
+
+class AcrossVolumes final : public FileSystem {
+ public:
+  int RenameNoReplace(const QString& from, const QString& to) override {
+    ++renames;
+    return QFileInfo::exists(to) ? EEXIST : (from.isEmpty() ? ENOENT : EXDEV);
+  }
+  int renames = 0;
+};
+
+class ResultFilesTest : public ::testing::Test, protected test::ResultStores {
+ protected:
+  void SetUp() override {
+    m_state.DepositDir = Dir(QStringLiteral("deposit"));
+    m_files.SetDepositRoot([] { return QStringLiteral("/deposit-volume/"); });
+    m_files.SetFreeBytes([this](const QString& root) {
+      m_askedRoot = root;
+      return m_free;
+    });
+  }
+  QueryRecord& Run(QueryRecord query) {
+    m_tree.AddQueryNodes(query, int(m_queries.size()));
+    m_queries.push_back(query);
+    return m_queries.back();
+  }
+  NodeRef QueryNode(const QueryRecord& q) const { return {q.NodeKey, m_nodes.Find(q.NodeKey)->text, kRootText}; }
+  NodeRef ResultNode(const QueryRecord& q, int i) const {
+    const QString text = m_nodes.Find(q.NodeKey)->text;
+    return {ResultNodeKey(q.Locations[size_t(i)].Label, text), q.Locations[size_t(i)].Label, text};
+  }
+  // A file with content in a directory of the scratch space, indexed as a source.
+  QString File(const QString& dir, const QString& name, const QByteArray& bytes = "content") {
+    return Write(Dir(dir) + name, bytes);
+  }
+  QString Deposit(const QString& name) const { return m_state.DepositDir + name; }
+  QStringList Logged() const { return log.Texts(kOutputLog); }
+
+  SharedState m_state;
+  test::ScriptedPrompt m_prompt;
+  std::vector<QueryRecord> m_queries;
+  MemoryTree m_nodes;
+  ResultTree m_tree{m_queries, m_nodes, m_index, m_personal, log};
+  ResultFiles m_files{m_tree, m_index, m_personal, m_state, log, m_prompt};
+  qint64 m_free = qint64(1) << 40;
+  QString m_askedRoot;
+};
+
+TEST_F(ResultFilesTest, CopyingOrMovingTheRootDoesNothing) {
+  const QString a = File(QStringLiteral("a"), QStringLiteral("x.txt"));
+  Run(Query(QStringLiteral("w"), 1, {At(Source(a))}));
+  log.messages.clear();
+  m_files.CopyMoveSelected({kRootKey, kRootText, QString()}, ResultFiles::Mode::Copy);
+  m_files.CopyMoveSelected({kRootKey, kRootText, QString()}, ResultFiles::Mode::Move);
+  EXPECT_TRUE(log.messages.empty());
+  EXPECT_FALSE(QFileInfo::exists(Deposit(QStringLiteral("x.txt"))));
+  EXPECT_TRUE(m_prompt.asked.isEmpty());
+}
+
+TEST_F(ResultFilesTest, CopyingAQueryCopiesAFileThatIsAResultTwiceOnce) {
+  // Two sheets of one workbook are two results of one file.
+  const QString book = File(QStringLiteral("a"), QStringLiteral("book.xls"), "workbook bytes");
+  const QString note = File(QStringLiteral("a"), QStringLiteral("note.txt"), "note");
+  Write(Deposit(QStringLiteral("note.txt")), "an older copy");
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 1,
+                             {At(Source(book, QStringLiteral("Sheet1"))), At(Source(note)),
+                              At(Source(book, QStringLiteral("Sheet2")), 1, 1)}));
+  log.messages.clear();
+  m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Copy);
+  EXPECT_EQ(Logged(), (QStringList{QStringLiteral("Copying ") + book, QStringLiteral("Copying ") + note,
+                                   QStringLiteral("Copying completed.")}));
+  EXPECT_TRUE(QFileInfo::exists(Deposit(QStringLiteral("book.xls"))));
+  EXPECT_TRUE(QFileInfo::exists(book)) << "a copy leaves the original";
+  QFile copied(Deposit(QStringLiteral("note.txt")));
+  ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copied.readAll(), "note") << "an existing copy is overwritten";
+  EXPECT_TRUE(m_prompt.asked.isEmpty()) << "a copy checks no free space";
+}
+
+TEST_F(ResultFilesTest, CopyingOneResultAndItsFailures) {
+  const QString a = File(QStringLiteral("a"), QStringLiteral("x.txt"));
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(Source(a)), At(Source(QStringLiteral("/gone/y.txt")))}));
+  log.messages.clear();
+  m_files.CopyMoveSelected(ResultNode(q, 0), ResultFiles::Mode::Copy);
+  m_files.CopyMoveSelected(ResultNode(q, 1), ResultFiles::Mode::Copy);
+  m_files.CopyMoveSelected({QStringLiteral("Result9. <none>%x"), QStringLiteral("Result9. <none>"), QStringLiteral("x")},
+                           ResultFiles::Mode::Copy);
+  m_files.CopyMoveSelected({QStringLiteral("Stray Query"), QStringLiteral("Stray"), kRootText}, ResultFiles::Mode::Move);
+  EXPECT_EQ(Logged(), (QStringList{QStringLiteral("Copying ") + a, QStringLiteral("Copying /gone/y.txt"),
+                                   QStringLiteral("WARNING: Failed to copy."),
+                                   QStringLiteral("ERROR: Failed to copy query result."),
+                                   QStringLiteral("ERROR: Failed to move query.")}));
+  EXPECT_TRUE(QFileInfo::exists(Deposit(QStringLiteral("x.txt"))));
+}
+
+TEST_F(ResultFilesTest, MovingAQueryMovesEachFileAndTheIndexTreeAndRestoreRecordsFollow) {
+  const QString book = File(QStringLiteral("a"), QStringLiteral("book.xls"), "workbook bytes");
+  const QString note = File(QStringLiteral("b"), QStringLiteral("note.txt"), "note");
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 2,
+                             {At(Source(book, QStringLiteral("Sheet1"))), At(Source(note)),
+                              At(Source(book, QStringLiteral("Sheet2")))}));
+  log.messages.clear();
+  m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Move);
+  m_index.LoadSources();  // what the move command does after the files moved
+
+  EXPECT_EQ(Logged(), (QStringList{QStringLiteral("Moving ") + book, QStringLiteral("Moving ") + note,
+                                   QStringLiteral("Moving completed.")}));
+  EXPECT_FALSE(QFileInfo::exists(book));
+  EXPECT_TRUE(QFileInfo::exists(Deposit(QStringLiteral("book.xls"))));
+  EXPECT_TRUE(QFileInfo::exists(Deposit(QStringLiteral("note.txt"))));
+  EXPECT_EQ(m_askedRoot, QStringLiteral("/deposit-volume/"));
+  // Both tables of the workbook now live at the deposit.
+  EXPECT_GE(m_index.GetSourceId(Deposit(QStringLiteral("book.xls")), QStringLiteral("Sheet1")), 0);
+  EXPECT_GE(m_index.GetSourceId(Deposit(QStringLiteral("book.xls")), QStringLiteral("Sheet2")), 0);
+  EXPECT_EQ(m_index.GetSourceId(book, QStringLiteral("Sheet1")), -1);
+  // The tree and the labels name the new place.
+  EXPECT_EQ(q.Locations[1].Label, QStringLiteral("Result2. <") + Deposit(QStringLiteral("note.txt")) +
+                                      QStringLiteral(">-<<file>>-<1, 1>"));
+  EXPECT_EQ(m_nodes.ChildTexts(q.NodeKey)[2],
+            QStringLiteral("Result3. <") + Deposit(QStringLiteral("book.xls")) + QStringLiteral(">-<Sheet2>-<1, 1>"));
+  QStringList oldDirs, names;
+  ASSERT_TRUE(m_personal.GetRestoreRecords(m_state.DepositDir, oldDirs, names));
+  EXPECT_EQ(names, (QStringList{QStringLiteral("book.xls"), QStringLiteral("note.txt")}));
+  EXPECT_EQ(oldDirs, (QStringList{Dir(QStringLiteral("a")), Dir(QStringLiteral("b"))}));
+}
+
+TEST_F(ResultFilesTest, WithoutSpaceOnTheDepositVolumeNothingMoves) {
+  const QString a = File(QStringLiteral("a"), QStringLiteral("x.txt"), "0123456789");
+  const QString b = File(QStringLiteral("b"), QStringLiteral("y.txt"), "0123456789");
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(Source(a)), At(Source(b))}));
+  m_free = 20;  // 20 bytes required: not less than what is free
+  log.messages.clear();
+  m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Move);
+  m_files.CopyMoveSelected(ResultNode(q, 0), ResultFiles::Mode::Move);  // 10 < 20 fits
+  EXPECT_EQ(m_prompt.asked,
+            QStringList{QStringLiteral("Total Storage Required = 20.\nTotal Storage Needed = 20.\n\n"
+                                       "Free up space. Operation aborted!")});
+  EXPECT_EQ(Logged(), QStringList{QStringLiteral("Moving ") + a});
+  EXPECT_TRUE(QFileInfo::exists(b));
+
+  m_free = -1;  // the volume cannot be asked
+  EXPECT_FALSE(m_files.HasDiskSpace(1));
+}
+
+TEST_F(ResultFilesTest, ASecondFileOfTheSameNameCannotMoveOverTheFirst) {
+  const QString a = File(QStringLiteral("a"), QStringLiteral("x.txt"), "first");
+  const QString b = File(QStringLiteral("b"), QStringLiteral("x.txt"), "second");
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(Source(a)), At(Source(b))}));
+  log.messages.clear();
+  m_files.CopyMoveSelected(ResultNode(q, 0), ResultFiles::Mode::Move);
+  m_files.CopyMoveSelected(ResultNode(q, 1), ResultFiles::Mode::Move);
+  EXPECT_EQ(Logged(), (QStringList{QStringLiteral("Moving ") + a, QStringLiteral("Moving ") + b,
+                                   QStringLiteral("WARNING: Failed to move.")}));
+  EXPECT_TRUE(QFileInfo::exists(b));
+  QFile first(Deposit(QStringLiteral("x.txt")));
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), "first");
+}
+
+TEST_F(ResultFilesTest, AMoveAcrossFileSystemsCopiesAndRemovesTheOriginal) {
+  AcrossVolumes fs;
+  m_files.SetFileSystem(fs);
+  const QString a = File(QStringLiteral("a"), QStringLiteral("x.txt"), "bytes");
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(Source(a))}));
+  m_files.CopyMoveSelected(ResultNode(q, 0), ResultFiles::Mode::Move);
+  EXPECT_EQ(fs.renames, 1);
+  EXPECT_FALSE(QFileInfo::exists(a));
+  EXPECT_EQ(QFileInfo(Deposit(QStringLiteral("x.txt"))).size(), 5);
+  EXPECT_TRUE(m_personal.HasRestoreRecord(m_state.DepositDir));
+}
+
+TEST_F(ResultFilesTest, RestoreMovesBackWhatItCanAndKeepsTheRecordOfWhatFailed) {
+  const QString a = File(QStringLiteral("a"), QStringLiteral("x.txt"), "x");
+  const QString b = File(QStringLiteral("b"), QStringLiteral("y.txt"), "y");
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(Source(a)), At(Source(b))}));
+  m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Move);
+  m_index.LoadSources();
+  Write(b, "a new file took its place");  // y.txt cannot come back
+  log.messages.clear();
+
+  m_files.RestoreFiles();
+  EXPECT_EQ(Logged(), (QStringList{QStringLiteral("Restoring Item: ") + Deposit(QStringLiteral("x.txt")),
+                                   QStringLiteral("Restoring Item: ") + Deposit(QStringLiteral("y.txt")),
+                                   QStringLiteral("ERROR: Failed to restore y.txt."), QStringLiteral("Restore completed.")}));
+  EXPECT_TRUE(QFileInfo::exists(a));
+  EXPECT_TRUE(QFileInfo::exists(Deposit(QStringLiteral("y.txt"))));
+  EXPECT_GE(m_index.GetSourceId(a, kFileTableName), 0);
+  EXPECT_GE(m_index.GetSourceId(Deposit(QStringLiteral("y.txt")), kFileTableName), 0);
+  EXPECT_EQ(q.Locations[0].Label, QStringLiteral("Result1. <") + a + QStringLiteral(">-<<file>>-<1, 1>"));
+  QStringList oldDirs, names;
+  ASSERT_TRUE(m_personal.GetRestoreRecords(m_state.DepositDir, oldDirs, names));
+  EXPECT_EQ(names, QStringList{QStringLiteral("y.txt")});
+
+  // Once the way is clear the remaining file comes back and no record is left.
+  QFile::remove(b);
+  m_files.RestoreFiles();
+  EXPECT_TRUE(QFileInfo::exists(b));
+  EXPECT_FALSE(m_personal.HasRestoreRecord(m_state.DepositDir));
+  log.messages.clear();
+  m_files.RestoreFiles();
+  EXPECT_TRUE(log.messages.empty()) << "with no records nothing happens";
+}
+
+TEST_F(ResultFilesTest, RestoreChecksTheSpaceFirstAndMovesNothingWithoutIt) {
+  const QString a = File(QStringLiteral("a"), QStringLiteral("x.txt"), "0123456789");
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(Source(a))}));
+  m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Move);
+  m_free = 5;
+  m_files.RestoreFiles();
+  EXPECT_EQ(m_prompt.asked.size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(a));
+  EXPECT_TRUE(m_personal.HasRestoreRecord(m_state.DepositDir));
+}
+
+}  // namespace
+}  // namespace tavik

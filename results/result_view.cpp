@@ -1,0 +1,104 @@
+// Resolving a result node, preparing its file and fetching its record text.
+#include "results/result_view.h"
+
+#include "common/paths.h"
+#include "indexer/convert/conversion_service.h"
+#include "indexer/convert/html_text.h"
+#include "indexer/convert/text_file.h"
+#include "indexer/tables/table_reader.h"
+#include "options/extensions.h"
+#include "storage/word_index.h"
+
+#include <QFile>
+
+#include <climits>
+
+#include <memory>
+
+namespace tavik {
+
+ViewTarget ResolveViewTarget(const ResultTree& tree, const WordIndex& wordIndex, const NodeRef& node,
+                             const ViewState& state) {
+  ViewTarget target;
+  const ResultPosition at = tree.FindResultLocation(node.parentText, node.text);
+  if (!at.Found()) return target;
+  const QueryRecord& query = tree.Queries()[size_t(at.query)];
+  const Location& location = query.Locations[size_t(at.location)];
+  const int index = wordIndex.GetSourceIndex(location.Source);
+  if (index < 0) return target;
+  const SourceRecord& source = wordIndex.Sources()[size_t(index)];
+  target.at = at;
+  target.path = source.Source;
+  target.table = source.TableName;
+  target.field = location.Field;
+  target.record = location.Record;
+  if (source.TableName != kFileTableName)
+    target.kind = ViewTarget::TableRecord;
+  else if (state.viewedQuery == query.Query && state.viewedPath == source.Source)
+    target.kind = ViewTarget::AlreadyShown;
+  else
+    target.kind = ViewTarget::File;
+  return target;
+}
+
+namespace {
+
+bool CopyOver(const QString& from, const QString& to) {
+  // The work file is ours to replace.
+  if (QFile::exists(to) && !QFile::remove(to)) return false;
+  return QFile::copy(from, to);
+}
+
+}  // namespace
+
+PreparedFile PrepareResultFile(const QString& sourcePath, ConversionService& converter, const QString& tempDir) {
+  const QString work = WithTrailingSlash(tempDir) + QLatin1String(kRichWorkFileName);
+  const bool html = EndsWithExtension(sourcePath, QStringLiteral(".htm"));
+  const bool asItIs = html || EndsWithExtension(sourcePath, QStringLiteral(".txt")) ||
+                      EndsWithExtension(sourcePath, QStringLiteral(".lnk"));
+  if (asItIs || !converter.IsWordAvailable()) {
+    if (!CopyOver(sourcePath, work)) return {};
+    return {work, html};
+  }
+  Result<ConvertedDocument> document = converter.OpenDocument(sourcePath);
+  if (!document) return {};
+  const Status saved = converter.SaveAsRichText(*document, work);
+  converter.CloseDocument(*document);
+  if (!saved.ok()) return {};
+  return {work, true};
+}
+
+Result<QString> ReadPreparedFile(const PreparedFile& file) {
+  if (!file.html) return ReadPlainTextFile(file.path);
+  Result<QByteArray> bytes = ReadTextBytes(file.path, kMaxInMemoryTextBytes);
+  if (!bytes) return bytes.status();
+  return DecodeHtml(*bytes);
+}
+
+namespace {
+
+Result<std::unique_ptr<TableDatabase>> OpenRecordDatabase(const QString& path, const QString& table) {
+  if (path.contains(QStringLiteral(".xls"))) return OpenDatabase(path, QLatin1String(kExcelConnect));
+  if (path.contains(QStringLiteral(".mdb")) || path.contains(QStringLiteral(".accdb")))
+    return OpenDatabase(path, QString());
+  for (const QString& connect : IsamConnectStrings()) {
+    Result<std::unique_ptr<TableDatabase>> db = OpenDatabase(path, connect);
+    if (db && (*db)->FindTable(table)) return db;
+  }
+  return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no table ") + table);
+}
+
+}  // namespace
+
+QString ReadRecordText(const QString& path, const QString& table, qint64 field, qint64 record, LogSink& log) {
+  Result<std::unique_ptr<TableDatabase>> db = OpenRecordDatabase(path, table);
+  if (db && field >= 0 && field <= INT_MAX) {
+    Result<QString> text = ReadFieldText(**db, table, int(field), record);
+    if (text) return *text;
+  }
+  log.LogMessage(QStringLiteral("Failed to lookup db field record. May have changed since last date of indexing."),
+                 kOutputLog);
+  return QString();
+}
+
+}  // namespace tavik

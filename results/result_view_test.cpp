@@ -1,0 +1,117 @@
+// Viewing a result: which location a node stands for, the work file a file
+// result is loaded from, and the record text of a table result.
+#include "results/result_view.h"
+
+#include <gtest/gtest.h>
+
+#include "indexer/convert/conversion_service.h"
+#include "results/query_text.h"
+#include "results/testsupport/results_fixture.h"
+
+namespace tavik {
+namespace {
+
+class ResultViewTest : public ::testing::Test, protected test::ResultStores {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_converter.LocateWord()); }
+  QueryRecord& Run(QueryRecord query) {
+    m_tree.AddQueryNodes(query, int(m_queries.size()));
+    m_queries.push_back(query);
+    return m_queries.back();
+  }
+  NodeRef ResultNode(const QueryRecord& q, int i) const {
+    const QString text = m_nodes.Find(q.NodeKey)->text;
+    return {ResultNodeKey(q.Locations[size_t(i)].Label, text), q.Locations[size_t(i)].Label, text};
+  }
+
+  ConversionService m_converter{ConversionSettings{QString(), false, QString()}};
+  std::vector<QueryRecord> m_queries;
+  MemoryTree m_nodes;
+  ResultTree m_tree{m_queries, m_nodes, m_index, m_personal, log};
+};
+
+TEST_F(ResultViewTest, ANodeResolvesToItsFileOrTableRecordAndAQueryNodeToNothing) {
+  const QString file = Write(Dir(QStringLiteral("d")) + QStringLiteral("a.txt"), "x");
+  const qint64 a = Source(file);
+  const qint64 t = Source(QStringLiteral("/d/book.xlsx"), QStringLiteral("Table"));
+  QueryRecord& q = Run(Query(QStringLiteral("x"), 1, {At(a), At(t, 8, 10)}));
+  ViewState state;
+
+  ViewTarget target = ResolveViewTarget(m_tree, m_index, ResultNode(q, 0), state);
+  EXPECT_EQ(target.kind, ViewTarget::File);
+  EXPECT_EQ(target.path, file);
+  target = ResolveViewTarget(m_tree, m_index, ResultNode(q, 1), state);
+  EXPECT_EQ(target.kind, ViewTarget::TableRecord);
+  EXPECT_EQ(target.table, QStringLiteral("Table"));
+  EXPECT_EQ(target.field, 8);
+  EXPECT_EQ(target.record, 10);
+
+  const QString queryText = m_nodes.Find(q.NodeKey)->text;
+  EXPECT_EQ(ResolveViewTarget(m_tree, m_index, {q.NodeKey, queryText, kRootText}, state).kind, ViewTarget::Nothing);
+
+  // The same file of the same query is on show already.
+  state.viewedQuery = q.Query;
+  state.viewedPath = file;
+  EXPECT_EQ(ResolveViewTarget(m_tree, m_index, ResultNode(q, 0), state).kind, ViewTarget::AlreadyShown);
+
+  // A source that left the index shows nothing.
+  m_index.DeleteSource(file, kFileTableName);
+  m_index.LoadSources();
+  EXPECT_EQ(ResolveViewTarget(m_tree, m_index, ResultNode(q, 0), ViewState{}).kind, ViewTarget::Nothing);
+}
+
+TEST_F(ResultViewTest, TextAndHtmlFilesAreCopiedOverTheWorkFile) {
+  const QString dir = Dir(QStringLiteral("src"));
+  const QString temp = Dir(QStringLiteral("tmp"));
+  const QString txt = Write(dir + QStringLiteral("note.txt"), "caf\xc3\xa9 house\n");
+  PreparedFile prepared = PrepareResultFile(txt, m_converter, temp);
+  EXPECT_EQ(prepared.path, temp + QStringLiteral("hgyet6454gfheyr8.rtf"));
+  EXPECT_FALSE(prepared.html);
+  EXPECT_EQ(ReadPreparedFile(prepared).value_or(QString()), QStringLiteral("caf\u00e9 house\n"));
+
+  const QString html = Write(dir + QStringLiteral("page.html"),
+                             "<html><head><meta charset=\"windows-1252\"></head><body>caf\xe9</body></html>");
+  prepared = PrepareResultFile(html, m_converter, temp);
+  EXPECT_TRUE(prepared.html);
+  EXPECT_TRUE(ReadPreparedFile(prepared).value_or(QString()).contains(QStringLiteral("caf\u00e9")));
+
+  // Every view overwrites the work file; a file that is gone gives nothing.
+  EXPECT_FALSE(PrepareResultFile(dir + QStringLiteral("gone.txt"), m_converter, temp).ok());
+  // Binary data under a text name cannot be shown.
+  prepared = PrepareResultFile(Write(dir + QStringLiteral("bin.txt"), QByteArray("\x00\x01\x02\x00", 4)), m_converter,
+                               temp);
+  EXPECT_FALSE(ReadPreparedFile(prepared).ok());
+}
+
+TEST_F(ResultViewTest, DocumentsAreConvertedToAViewPageWhileTheServiceRuns) {
+  const QString temp = Dir(QStringLiteral("tmp"));
+  const QString docx = test::Fixture(QStringLiteral("docx/testWORD.docx"));
+  PreparedFile prepared = PrepareResultFile(docx, m_converter, temp);
+  ASSERT_TRUE(prepared.ok());
+  EXPECT_TRUE(prepared.html);
+  EXPECT_TRUE(ReadPreparedFile(prepared).value_or(QString()).contains(QStringLiteral("<")));
+
+  // Without the service the file is copied as it is.
+  ConversionService stopped{ConversionSettings{QString(), false, QString()}};
+  prepared = PrepareResultFile(docx, stopped, temp);
+  EXPECT_TRUE(prepared.ok());
+  EXPECT_FALSE(prepared.html);
+
+  // A document that cannot be opened gives nothing.
+  EXPECT_FALSE(PrepareResultFile(Write(temp + QStringLiteral("broken.docx"), "not a zip"), m_converter, temp).ok());
+}
+
+TEST_F(ResultViewTest, RecordTextComesFromTheTableOrLogsThatTheRowIsGone) {
+  EXPECT_EQ(ReadRecordText(test::Fixture(QStringLiteral("xlsx/DataTableCities.xlsx")), QStringLiteral("Table"), 8, 10, log),
+            QStringLiteral("Longyearbyen, Svalbard"));
+  EXPECT_EQ(ReadRecordText(test::Fixture(QStringLiteral("dbf/")), QStringLiteral("dbase_03"), 6, 7, log),
+            QStringLiteral("Plugged"));
+  EXPECT_TRUE(log.messages.empty());
+  EXPECT_EQ(ReadRecordText(test::Fixture(QStringLiteral("xlsx/DataTableCities.xlsx")), QStringLiteral("Table"), 8, 99999, log),
+            QString());
+  EXPECT_EQ(log.Texts(kOutputLog),
+            QStringList{QStringLiteral("Failed to lookup db field record. May have changed since last date of indexing.")});
+}
+
+}  // namespace
+}  // namespace tavik
