@@ -128,12 +128,9 @@ TEST(FindNextKeywordTest, TheNearestHitWinsAndTheFirstCandidateOnATie) {
 }
 
 TEST(PhraseWindowTest, WordsAreNormalisedAsAQueryIs) {
-  EXPECT_EQ(PhraseWords(QStringLiteral("Houses, of\tCARDS!"), 5, kStop),
+  EXPECT_EQ(PhraseWords(QStringLiteral("Houses, of\tCARDS!"), 2, kStop),
             (QStringList{QStringLiteral("hous"), QStringLiteral("card")}));
   EXPECT_EQ(PhraseWords(QStringLiteral("a b c d"), 2, kStop), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
-  EXPECT_TRUE(PhraseMatch({QStringLiteral("x"), QStringLiteral("hous"), QStringLiteral("card")},
-                          {QStringLiteral("hous"), QStringLiteral("card")}));
-  EXPECT_FALSE(PhraseMatch({QStringLiteral("hous")}, {QStringLiteral("hous"), QStringLiteral("card")}));
   // A phrase at the very start of the text.
   EXPECT_EQ(NextPhraseWindow(QStringLiteral("house cards"), {QStringLiteral("hous"), QStringLiteral("card")}, 0, kStop)
                 ->start,

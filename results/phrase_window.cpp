@@ -1,31 +1,16 @@
-// Phrase windows: the tokens of a window are read lazily, character by
-// character, with the same separators BlankPunctuation and Tokenize use.
+// Phrase windows over the phrase search's word tests, so the viewer accepts
+// exactly the windows the search accepted.
 #include "results/phrase_window.h"
+
+#include "search/phrase_match.h"
 
 #include <algorithm>
 
 namespace tavik {
 
-bool PhraseMatch(const QStringList& textWords, const QStringList& queryWords) {
-  if (queryWords.size() > textWords.size()) return false;
-  return textWords.join(QLatin1Char(' ')).contains(queryWords.join(QLatin1Char(' ')));
-}
-
-QStringList PhraseWords(QStringView text, qsizetype maxCount, const StopWordTest& isStopWord) {
-  QStringList words;
-  QString token;
-  auto take = [&] {
-    if (!token.isEmpty() && !(isStopWord && isStopWord(token))) words.append(Stem(token));
-    token.clear();
-  };
-  for (qsizetype i = 0; i < text.size() && words.size() < maxCount; ++i) {
-    const QChar c = text[i];
-    if (c == u' ' || IsPunctuationChar(c))
-      take();
-    else
-      token += c.toLower();
-  }
-  if (words.size() < maxCount) take();
+QStringList PhraseWords(QStringView window, qsizetype maxCount, const StopWordTest& isStopWord) {
+  QStringList words = FirstWordsSkippingStopWords(window, maxCount, isStopWord);
+  StemList(words);
   return words;
 }
 

@@ -1,19 +1,14 @@
-// Resolving a result node, preparing its file and fetching its record text.
+// Resolving a result node and preparing its file.
 #include "results/result_view.h"
 
 #include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/convert/html_text.h"
 #include "indexer/convert/text_file.h"
-#include "indexer/tables/table_reader.h"
 #include "options/extensions.h"
 #include "storage/word_index.h"
 
 #include <QFile>
-
-#include <climits>
-
-#include <memory>
 
 namespace tavik {
 
@@ -73,32 +68,6 @@ Result<QString> ReadPreparedFile(const PreparedFile& file) {
   Result<QByteArray> bytes = ReadTextBytes(file.path, kMaxInMemoryTextBytes);
   if (!bytes) return bytes.status();
   return DecodeHtml(*bytes);
-}
-
-namespace {
-
-Result<std::unique_ptr<TableDatabase>> OpenRecordDatabase(const QString& path, const QString& table) {
-  if (path.contains(QStringLiteral(".xls"))) return OpenDatabase(path, QLatin1String(kExcelConnect));
-  if (path.contains(QStringLiteral(".mdb")) || path.contains(QStringLiteral(".accdb")))
-    return OpenDatabase(path, QString());
-  for (const QString& connect : IsamConnectStrings()) {
-    Result<std::unique_ptr<TableDatabase>> db = OpenDatabase(path, connect);
-    if (db && (*db)->FindTable(table)) return db;
-  }
-  return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no table ") + table);
-}
-
-}  // namespace
-
-QString ReadRecordText(const QString& path, const QString& table, qint64 field, qint64 record, LogSink& log) {
-  Result<std::unique_ptr<TableDatabase>> db = OpenRecordDatabase(path, table);
-  if (db && field >= 0 && field <= INT_MAX) {
-    Result<QString> text = ReadFieldText(**db, table, int(field), record);
-    if (text) return *text;
-  }
-  log.LogMessage(QStringLiteral("Failed to lookup db field record. May have changed since last date of indexing."),
-                 kOutputLog);
-  return QString();
 }
 
 }  // namespace tavik

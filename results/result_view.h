@@ -1,6 +1,6 @@
 // Viewing a result: which location a result node stands for, the file a rich
 // text box loads for a file result (through the conversion service), and the
-// text of one field of one row for a table result. The window does the showing
+// text of one field of one row for a table result (the search's field lookup). The window does the showing
 // and the yielding between these steps; the state they share is ViewState.
 #pragma once
 
@@ -76,13 +76,8 @@ PreparedFile PrepareResultFile(const QString& sourcePath, ConversionService& con
 // holds binary data.
 Result<QString> ReadPreparedFile(const PreparedFile& file);
 
-// The record fetch: the text of field `field` of row `record` of a table, or ""
-// after logging "Failed to lookup db field record. May have changed since last
-// date of indexing." to the output log. The database kind follows the path: a
-// workbook (".xls" in it), an Access file (".mdb" or ".accdb"), else the first
-// directory kind (dBASE, Paradox, FoxPro) that has the table.
-QString ReadRecordText(const QString& path, const QString& table, qint64 field, qint64 record, LogSink& log);
-
+// The record text of a table result is the search's GetFieldText
+// (search/field_text.h); a window may replace it, for tests.
 using RecordFetch = std::function<QString(const QString& path, const QString& table, qint64 field, qint64 record)>;
 
 // Line widths of the wrapped record text.

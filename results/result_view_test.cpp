@@ -1,5 +1,5 @@
 // Viewing a result: which location a node stands for, the work file a file
-// result is loaded from, and the record text of a table result.
+// result is loaded from.
 #include "results/result_view.h"
 
 #include <gtest/gtest.h>
@@ -99,18 +99,6 @@ TEST_F(ResultViewTest, DocumentsAreConvertedToAViewPageWhileTheServiceRuns) {
 
   // A document that cannot be opened gives nothing.
   EXPECT_FALSE(PrepareResultFile(Write(temp + QStringLiteral("broken.docx"), "not a zip"), m_converter, temp).ok());
-}
-
-TEST_F(ResultViewTest, RecordTextComesFromTheTableOrLogsThatTheRowIsGone) {
-  EXPECT_EQ(ReadRecordText(test::Fixture(QStringLiteral("xlsx/DataTableCities.xlsx")), QStringLiteral("Table"), 8, 10, log),
-            QStringLiteral("Longyearbyen, Svalbard"));
-  EXPECT_EQ(ReadRecordText(test::Fixture(QStringLiteral("dbf/")), QStringLiteral("dbase_03"), 6, 7, log),
-            QStringLiteral("Plugged"));
-  EXPECT_TRUE(log.messages.empty());
-  EXPECT_EQ(ReadRecordText(test::Fixture(QStringLiteral("xlsx/DataTableCities.xlsx")), QStringLiteral("Table"), 8, 99999, log),
-            QString());
-  EXPECT_EQ(log.Texts(kOutputLog),
-            QStringList{QStringLiteral("Failed to lookup db field record. May have changed since last date of indexing.")});
 }
 
 }  // namespace
