@@ -44,7 +44,11 @@ bool PhraseSearch::IntelligentTextMatch(const QString& text, const QStringList& 
     // occurrence is still the next one when it lies at or after this one.
     if (lastAt < at) lastAt = text.indexOf(last, at, Qt::CaseInsensitive);
     if (lastAt < 0) return false;
-    const QStringView stretch = QStringView(text).mid(at, lastAt + last.size() - at);
+    // The stretch runs on to the end of the word that holds the last stem: cut at
+    // the stem, "house" would be stemmed again from "hous" to "hou" and never match.
+    qsizetype end = lastAt + last.size();
+    while (end < text.size() && text[end] != u' ' && !IsPunctuationChar(text[end])) ++end;
+    const QStringView stretch = QStringView(text).mid(at, end - at);
     QStringList words = FirstWordsSkippingStopWords(stretch, stems.size(), isStopWord);
     StemList(words);
     if (PhraseMatch(words, stems)) return true;

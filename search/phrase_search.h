@@ -42,9 +42,9 @@ class PhraseSearch {
   void ExactPhraseSearch(QueryRecord& query);
 
   // The intelligent file test: for each occurrence of the first stem (in any
-  // letter case), the stretch up to the end of the next occurrence of the last
-  // stem, as lower-case words without punctuation and stop words, stemmed, must
-  // hold the stems as a phrase.
+  // letter case), the stretch up to the end of the word holding the next
+  // occurrence of the last stem, as lower-case words without punctuation and stop
+  // words, stemmed, must hold the stems as a phrase.
   static bool IntelligentTextMatch(const QString& text, const QStringList& stems, const StopWordTest& isStopWord);
 
  private:
