@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace tavik {
@@ -22,19 +23,23 @@ namespace {
 // ahead.
 class ChunkFeed {
  public:
-  ChunkFeed(ChunkReader& reader, StopWordTest isStopWord) : m_reader(&reader), m_filter(std::move(isStopWord)) {}
+  ChunkFeed(ChunkReader& reader, Vocabulary& vocabulary)
+      : m_reader(&reader), m_filter(std::in_place, vocabulary), m_vocabulary(vocabulary.serial()) {}
   explicit ChunkFeed(std::shared_ptr<const PreparedText> prepared)
-      : m_prepared(std::move(prepared)), m_filter(StopWordTest()) {}
+      : m_prepared(std::move(prepared)), m_vocabulary(m_prepared->vocabulary) {}
 
   qint64 Size() const { return m_prepared ? m_prepared->size : m_reader->Size(); }
+  quint64 vocabulary() const { return m_vocabulary; }
 
   // The next chunk's read counter and new words; false at the end or on a read error.
-  bool Next(qint64& read, std::span<const QString>& words) {
+  bool Next(qint64& read, std::span<const QString>& words, std::span<const int>& keys) {
     if (m_prepared) {
       if (m_next >= m_prepared->chunks.size()) return false;
       const PreparedChunk& c = m_prepared->chunks[m_next++];
+      const auto count = static_cast<size_t>(c.wordsEnd - m_wordsBegin);
       read = c.read;
-      words = std::span<const QString>(m_prepared->words.constData() + m_wordsBegin, c.wordsEnd - m_wordsBegin);
+      words = std::span<const QString>(m_prepared->words.constData() + m_wordsBegin, count);
+      keys = std::span<const int>(m_prepared->keys.data() + m_wordsBegin, count);
       m_wordsBegin = c.wordsEnd;
       return true;
     }
@@ -42,8 +47,10 @@ class ChunkFeed {
     m_read += m_chunk.size();
     read = m_read;
     m_words.clear();
-    m_filter.Take(m_chunk, m_words);
-    words = std::span<const QString>(m_words.constData(), m_words.size());
+    m_keys.clear();
+    m_filter->Take(m_chunk, m_words, m_keys);
+    words = std::span<const QString>(m_words.constData(), static_cast<size_t>(m_words.size()));
+    keys = std::span<const int>(m_keys);
     return true;
   }
 
@@ -54,9 +61,11 @@ class ChunkFeed {
   std::shared_ptr<const PreparedText> m_prepared;
   size_t m_next = 0;
   qsizetype m_wordsBegin = 0;
-  NewWordFilter m_filter;
+  std::optional<NewWordFilter> m_filter;
+  quint64 m_vocabulary;
   QString m_chunk;
   QStringList m_words;
+  std::vector<int> m_keys;
   qint64 m_read = 0;
 };
 
@@ -103,7 +112,7 @@ bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modifie
       return false;
     }
     feed = prepared ? std::make_unique<ChunkFeed>(std::move(prepared))
-                    : std::make_unique<ChunkFeed>(reader, m_ctx.isStopWord);
+                    : std::make_unique<ChunkFeed>(reader, *m_ctx.vocabulary);
     log.ProgressStart(kIndexLog);
     log.ProgressShow(ProgressText(0), kIndexLog);
   } else {
@@ -116,7 +125,7 @@ bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modifie
     workFile = m_converter.TextWorkFile();
     (void)m_converter.SaveAsText(*document, workFile);
     (void)reader.OpenWorkFile(workFile);
-    feed = std::make_unique<ChunkFeed>(reader, m_ctx.isStopWord);
+    feed = std::make_unique<ChunkFeed>(reader, *m_ctx.vocabulary);
   }
 
   bool result = false;
@@ -132,13 +141,14 @@ bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modifie
     } else {
       qint64 read = 0;
       std::span<const QString> words;
+      std::span<const int> keys;
       bool aborted = false;
-      while (feed->Next(read, words)) {
+      while (feed->Next(read, words, keys)) {
         if (m_ctx.IndexAborted()) {
           aborted = true;
           break;
         }
-        m_ctx.writer.AddWords(words, sourceId, 0, 0);
+        m_ctx.writer.AddWords(words, keys, feed->vocabulary(), sourceId, 0, 0);
         log.ProgressShow(ProgressText(RoundHalfEven(double(read) / double(size) * 100.0)), kIndexLog);
       }
       readFailed = !aborted && !feed->status().ok();

@@ -6,6 +6,7 @@
 #include "common/ports.h"
 #include "common/shared_state.h"
 #include "indexer/index_writer.h"
+#include "indexer/text_chunks.h"
 #include "text/word_extraction.h"
 
 namespace tavik {
@@ -18,6 +19,9 @@ struct IndexContext {
   EventPump& pump;
   IndexWriter& writer;
   StopWordTest isStopWord;
+  // The vocabulary of this thread's own reading (files not read ahead, table
+  // cells); made anew for every index creation.
+  std::unique_ptr<Vocabulary> vocabulary = std::make_unique<Vocabulary>(isStopWord);
 
   // Lets pending events run once (Abort clears IndexBusy there). True, with the
   // warning logged to the index log, when IndexBusy is false; every call after an

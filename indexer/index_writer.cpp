@@ -6,6 +6,8 @@
 #include "storage/records.h"
 #include "storage/word_index.h"
 
+#include <algorithm>
+
 namespace tavik {
 
 IndexWriter::IndexWriter(WordIndex& wordIndex, LogSink& log) : m_wordIndex(wordIndex), m_log(log) {}
@@ -24,55 +26,99 @@ qint64 IndexWriter::GetSourceId(const QString& source, const QString& table) {
 }
 
 void IndexWriter::DeleteSourceLocations(const QString& source, const QString& table) {
+  if (!m_rowSources.isEmpty()) {
+    const qint64 id = m_wordIndex.GetSourceId(source, table);
+    if (m_rowSources.remove(id)) std::erase_if(m_rows, [id](const Row& row) { return row.source == id; });
+  }
   m_wordIndex.DeleteSourceLocations(source, table);
 }
 
 void IndexWriter::BeginSource() {
   if (m_inBatch || !m_wordIndex.IsOpen()) return;
   m_inBatch = m_wordIndex.Begin();
-  m_batchRows = 0;
 }
 
 void IndexWriter::EndSource(const QString& source, const QString& table, bool complete) {
   if (!complete && m_wordIndex.IsOpen()) m_wordIndex.SetSourceLastUpdated(source, table, NeverIndexed());
-  if (m_batchRows >= kBatchRows) CommitBatch();
+  if (m_rows.size() >= kBatchRows) CommitBatch();
+}
+
+void IndexWriter::WriteRows() {
+  if (m_rows.empty()) return;
+  QSet<qint64> gone;
+  for (const qint64 source : std::as_const(m_rowSources))
+    if (m_wordIndex.GetSourceIndex(source) < 0) gone.insert(source);
+  std::sort(m_rows.begin(), m_rows.end());
+  for (const Row& row : m_rows) {
+    if (!gone.isEmpty() && gone.contains(row.source)) continue;
+    m_wordIndex.AddWordLocation(row.word, row.source, row.field, row.record);
+  }
+  m_rows.clear();
+  m_rowSources.clear();
 }
 
 void IndexWriter::CommitBatch() {
+  if (!m_wordIndex.IsOpen()) {
+    m_rows.clear();
+    m_rowSources.clear();
+    m_inBatch = false;
+    return;
+  }
+  WriteRows();
   if (!m_inBatch) return;
   m_inBatch = false;
-  m_batchRows = 0;
   // A batch is never rolled back: a failed commit leaves the engine to undo it,
   // and the sources in it are indexed again because their rows went with it.
-  if (m_wordIndex.IsOpen()) m_wordIndex.Commit();
+  m_wordIndex.Commit();
 }
 
 qint64 IndexWriter::WordId(const QString& word) {
-  const auto cached = m_wordIds.constFind(word);
-  if (cached != m_wordIds.constEnd()) return *cached;
-  qint64 id = m_wordIndex.GetWordId(word);
-  if (id < 0) {
-    // Another spelling may be stored already; the unique key then refuses the
-    // insert and the lookup finds the first spelling's id.
-    m_wordIndex.AddWord(word);
-    id = m_wordIndex.GetWordId(word);
+  bool added = false;
+  const int slot = m_wordTexts.Intern(word, &added);
+  if (!added) {
+    const qint64 cached = m_wordTextIds[static_cast<size_t>(slot)];
+    if (cached >= 0) return cached;
+  } else {
+    m_wordTextIds.push_back(-1);
   }
-  if (id >= 0) m_wordIds.insert(word, id);
+  // Insert first: at a first index most words are new, and a word that is there
+  // already (in any spelling) is refused by the unique key; either way one lookup
+  // then finds the id of the first spelling.
+  m_wordIndex.AddWord(word);
+  const qint64 id = m_wordIndex.GetWordId(word);
+  m_wordTextIds[static_cast<size_t>(slot)] = id;
   return id;
 }
 
-qsizetype IndexWriter::AddWords(std::span<const QString> words, qint64 sourceId, qint64 field, qint64 record) {
-  qsizetype written = 0;
-  for (const QString& word : words) {
-    const qint64 id = WordId(word);
+void IndexWriter::ClearWordCache() {
+  m_wordTexts.clear();
+  m_wordTextIds.clear();
+  m_keyIds.clear();
+}
+
+void IndexWriter::AddWords(std::span<const QString> words, std::span<const int> keys, quint64 vocabulary,
+                           qint64 sourceId, qint64 field, qint64 record) {
+  std::vector<qint64>* keyIds = keys.empty() ? nullptr : &m_keyIds[vocabulary];
+  bool any = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const int key = keyIds ? keys[i] : -1;
+    qint64 id = -1;
+    if (key >= 0) {
+      if (static_cast<size_t>(key) >= keyIds->size()) keyIds->resize(static_cast<size_t>(key) + 1024, -1);
+      id = (*keyIds)[static_cast<size_t>(key)];
+      if (id < 0) id = (*keyIds)[static_cast<size_t>(key)] = WordId(words[i]);
+    } else {
+      id = WordId(words[i]);
+    }
     if (id < 0) {
-      m_log.LogMessage(QStringLiteral("ERROR: failed to save word -> <") + word + QStringLiteral(">."), kIndexLog);
+      m_log.LogMessage(QStringLiteral("ERROR: failed to save word -> <") + words[i] + QStringLiteral(">."), kIndexLog);
       continue;
     }
-    if (m_wordIndex.AddWordLocation(id, sourceId, field, record)) ++written;
+    m_rows.push_back({id, sourceId, field, record});
+    any = true;
   }
-  m_batchRows += written;
-  return written;
+  if (any) m_rowSources.insert(sourceId);
+  if (m_rows.size() >= kMaxHeldRows) WriteRows();
 }
 
 QHash<QString, QDateTime> IndexWriter::FileSourcesIndexedAt() const {

@@ -1,20 +1,31 @@
 // The indexer's one door to the word index: the source steps of indexing, word
 // ids (remembered for the whole index creation, since words are never removed),
-// locations, and the batches they are written in. A batch is one transaction
-// holding many whole sources; it is committed between sources, never in the
-// middle of one, and never rolled back, so a source's old and new locations
-// change together and an interrupted batch keeps what was finished.
+// locations, and the batches they are written in.
+//
+// A batch is one transaction holding many whole sources. Their location rows are
+// gathered in memory and written sorted by word when the batch is committed, so
+// the location index is swept in order instead of written at random; the batch is
+// committed between sources, never in the middle of one, and never rolled back.
+// A source's old and new locations thus change in one transaction, and a batch
+// cut short by an abort keeps what was finished. Rows gathered for a source that
+// is deleted meanwhile (by a handler that ran while events were processed, which
+// reloads the sources afterwards) are dropped, and so are those of a source whose
+// locations are deleted again before the commit.
 //
 // This header names the word index only by a forward declaration, so table
 // indexing can include it beside the table readers.
 #pragma once
 
+#include "indexer/string_table.h"
+
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <span>
+#include <vector>
 
 namespace tavik {
 
@@ -41,34 +52,48 @@ class IndexWriter {
   // Brackets the writes of one source. BeginSource opens a batch when none is open.
   // EndSource with complete == false marks the source as never indexed (it was
   // stopped by an abort, a failure or an empty text), so the next index creation
-  // indexes it again; a batch that has grown large enough is committed.
+  // indexes it again; a batch that has grown to kBatchRows rows is committed.
   void BeginSource();
   void EndSource(const QString& source, const QString& table, bool complete);
-  // Commits the open batch, if any (end of a walk).
+  // Writes the gathered rows and commits the open batch, if any.
   void CommitBatch();
 
-  // Writes each word at (sourceId, field, record), adding words new to the index.
-  // A word whose id cannot be had is logged as "ERROR: failed to save word -> <w>."
-  // to the index log. Returns how many location rows were written.
-  qsizetype AddWords(std::span<const QString> words, qint64 sourceId, qint64 field, qint64 record);
+  // Records each word at (sourceId, field, record), adding words new to the index.
+  // keys, when not empty, are the words' keys in the vocabulary with that serial
+  // (negative: none), which spares looking the text up. A word whose id cannot be
+  // had is logged as "ERROR: failed to save word -> <w>." to the index log.
+  void AddWords(std::span<const QString> words, std::span<const int> keys, quint64 vocabulary, qint64 sourceId,
+                qint64 field, qint64 record);
   // The word's id, adding it when new; -1 when it can be neither found nor added.
   qint64 WordId(const QString& word);
-  void ClearWordCache() { m_wordIds.clear(); }
+  // Forgets remembered word ids (at the start of every index creation).
+  void ClearWordCache();
 
   // The LastUpdated of every file source, by path: what a reader ahead of the walk
   // needs to skip files that are up to date.
   QHash<QString, QDateTime> FileSourcesIndexedAt() const;
   void LoadSources();
 
-  // Batch size in location rows after which EndSource commits.
-  static constexpr qsizetype kBatchRows = 256 * 1024;
+  // Rows after which EndSource commits the batch, and after which rows are written
+  // (sorted, uncommitted) even in the middle of a source, bounding the memory held.
+  static constexpr size_t kBatchRows = size_t(1) << 20;
+  static constexpr size_t kMaxHeldRows = size_t(2) << 20;
 
  private:
+  struct Row {
+    qint64 word, source, field, record;
+    auto operator<=>(const Row&) const = default;
+  };
+  void WriteRows();
+
   WordIndex& m_wordIndex;
   LogSink& m_log;
-  QHash<QString, qint64> m_wordIds;  // exact spelling -> id
+  StringTable m_wordTexts;           // spelling -> index into m_wordTextIds
+  std::vector<qint64> m_wordTextIds;
+  QHash<quint64, std::vector<qint64>> m_keyIds;  // vocabulary serial -> id per key (-1: unknown)
   bool m_inBatch = false;
-  qsizetype m_batchRows = 0;
+  std::vector<Row> m_rows;           // gathered for the open batch
+  QSet<qint64> m_rowSources;         // sources with gathered rows
 };
 
 }  // namespace tavik

@@ -7,27 +7,9 @@
 #include "indexer/document_indexer.h"
 #include "indexer/index_progress.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace tavik {
-namespace {
-
-// Words of one cell, each once.
-void Deduplicate(QStringList& words) {
-  if (words.size() < 2) return;
-  QSet<QString> seen;
-  seen.reserve(words.size());
-  words.removeIf([&seen](const QString& w) {
-    const qsizetype before = seen.size();
-    seen.insert(w);
-    return seen.size() == before;
-  });
-}
-
-}  // namespace
-
 void TableIndexer::IndexTable(qint64 counter, TableDatabase& database, const QString& dir, const QString& base,
                               const QString& table, const QString& ext) {
   m_ctx.Log(QString::number(counter) + QStringLiteral(". Processing DB=") + base + QStringLiteral(" ; Table=") +
@@ -108,6 +90,8 @@ bool TableIndexer::IndexRows(TableDatabase& database, const QString& table, cons
   bool aborted = false;
   qint64 r = 0;
   QStringList words;
+  std::vector<int> keys;
+  Vocabulary& vocabulary = *m_ctx.vocabulary;
   bool more = rows->Next();
   while (more) {
     if (m_ctx.IndexAborted()) {
@@ -116,9 +100,9 @@ bool TableIndexer::IndexRows(TableDatabase& database, const QString& table, cons
     }
     for (const int f : indexed) {
       words.clear();
-      AppendIndexWords(FieldText(*rows, f), m_ctx.isStopWord, words);
-      Deduplicate(words);
-      writer.AddWords(words, sourceId, f, r);
+      keys.clear();
+      NewWordFilter(vocabulary).Take(FieldText(*rows, f), words, keys);
+      writer.AddWords(words, keys, vocabulary.serial(), sourceId, f, r);
     }
     ++r;
     if (r % step == 0) log.ProgressShow(ProgressText(RoundHalfEven(double(r) / double(step))), kIndexLog);

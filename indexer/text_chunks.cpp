@@ -78,23 +78,73 @@ bool ChunkReader::NextChunk(QString& chunk) {
   return lines > 0;
 }
 
-void NewWordFilter::Take(QStringView chunk, QStringList& out) {
+namespace {
+std::atomic<quint64> g_nextVocabulary{1};
+}  // namespace
+
+Vocabulary::Vocabulary(StopWordTest isStopWord)
+    : m_isStopWord(std::move(isStopWord)), m_serial(g_nextVocabulary.fetch_add(1)) {}
+
+int Vocabulary::KeyOfWord(const QString& word, QString* unkeyed) {
+  if (m_wordKeys.size() >= kMaxWords) {
+    const int found = m_wordKeys.Find(word);
+    if (found >= 0) return found;
+    *unkeyed = word;
+    return kNoKey;
+  }
+  bool added = false;
+  const int key = m_wordKeys.Intern(word, &added);
+  if (added) {
+    m_words.push_back(word);
+    m_stamps.push_back(0);
+  }
+  return key;
+}
+
+int Vocabulary::WordOfToken(QStringView token, QString* unkeyed) {
+  const int known = m_tokens.Find(token);
+  if (known >= 0 && m_tokenWords[static_cast<size_t>(known)] != kNoKey) return m_tokenWords[static_cast<size_t>(known)];
   m_scratch.clear();
-  AppendIndexWords(chunk, m_isStopWord, m_scratch);
-  for (QString& word : m_scratch) {
-    const qsizetype before = m_seen.size();
-    m_seen.insert(word);
-    if (m_seen.size() != before) out.append(std::move(word));
+  AppendIndexWords(token, m_isStopWord, m_scratch);
+  const int word = m_scratch.isEmpty() ? kDropped : KeyOfWord(m_scratch.front(), unkeyed);
+  if (known < 0 && m_tokens.size() < kMaxTokens) {
+    m_tokens.Intern(token);
+    m_tokenWords.push_back(word);
+  }
+  return word;
+}
+
+void NewWordFilter::Take(QStringView chunk, QStringList& words, std::vector<int>& keys) {
+  // Tokens as Tokenize makes them: the non-empty pieces between single blanks.
+  const qsizetype n = chunk.size();
+  qsizetype pos = 0;
+  QString unkeyed;
+  while (pos < n) {
+    qsizetype next = chunk.indexOf(u' ', pos);
+    if (next < 0) next = n;
+    if (next > pos) {
+      const int key = m_vocabulary.WordOfToken(chunk.sliced(pos, next - pos), &unkeyed);
+      if (key >= 0 && m_vocabulary.FirstInDocument(key)) {
+        words.append(m_vocabulary.Word(key));
+        keys.push_back(key);
+      } else if (key == Vocabulary::kNoKey) {
+        words.append(unkeyed);
+        keys.push_back(key);
+      }
+    }
+    pos = next + 1;
   }
 }
 
 qsizetype PreparedText::Bytes() const {
-  qsizetype bytes = static_cast<qsizetype>(chunks.size() * sizeof(PreparedChunk));
+  qsizetype bytes = static_cast<qsizetype>(chunks.size() * sizeof(PreparedChunk) + keys.size() * sizeof(int));
   for (const QString& w : words) bytes += 32 + w.size() * 2;
   return bytes;
 }
 
-void PrepareText(ChunkReader& reader, NewWordFilter& filter, PreparedText& out, const std::atomic<bool>* stop) {
+void PrepareText(ChunkReader& reader, Vocabulary& vocabulary, PreparedText& out, const std::atomic<bool>* stop) {
+  NewWordFilter filter(vocabulary);
+  out.vocabulary = vocabulary.serial();
   out.size = reader.Size();
   QString chunk;
   qint64 read = 0;
@@ -104,7 +154,7 @@ void PrepareText(ChunkReader& reader, NewWordFilter& filter, PreparedText& out, 
       return;
     }
     read += chunk.size();
-    filter.Take(chunk, out.words);
+    filter.Take(chunk, out.words, out.keys);
     out.chunks.push_back({read, out.words.size()});
   }
   out.endStatus = reader.status();

@@ -6,13 +6,14 @@
 
 #include "common/result.h"
 #include "indexer/convert/text_line_reader.h"
+#include "indexer/string_table.h"
 #include "text/word_extraction.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -59,19 +60,68 @@ class ChunkReader {
   Status m_status;
 };
 
-// The index words of a document's chunks, each word (by its exact spelling) only
-// the first time the document yields it: a word stands once at a file's location
-// however often it occurs.
-class NewWordFilter {
+// The index words of tokens, remembered: the pipeline of word_extraction.h is a
+// function of one blank-free token (and the stop words), so each distinct token
+// is stemmed and tested once per vocabulary. Every index word gets a dense key.
+// One thread uses a vocabulary, for one document at a time.
+class Vocabulary {
  public:
-  explicit NewWordFilter(StopWordTest isStopWord) : m_isStopWord(std::move(isStopWord)) {}
-  // Appends the chunk's new words to out, in order.
-  void Take(QStringView chunk, QStringList& out);
+  explicit Vocabulary(StopWordTest isStopWord);
+  Vocabulary(const Vocabulary&) = delete;
+  Vocabulary& operator=(const Vocabulary&) = delete;
+
+  // The key of the index word the token gives, -1 when the pipeline drops it.
+  // Past kMaxWords distinct words a kept word gets no key: kNoKey.
+  int WordOfToken(QStringView token, QString* unkeyed);
+  const QString& Word(int key) const { return m_words[static_cast<size_t>(key)]; }
+  // Unique among all vocabularies of the process: keys of two vocabularies are
+  // never taken for each other.
+  quint64 serial() const { return m_serial; }
+
+  // Starts a document (or a table cell): FirstInDocument then answers true once
+  // per key until the next start.
+  void BeginDocument() {
+    if (++m_document == 0) {  // wrapped: old stamps could match again
+      std::fill(m_stamps.begin(), m_stamps.end(), 0u);
+      m_document = 1;
+    }
+  }
+  bool FirstInDocument(int key) {
+    quint32& stamp = m_stamps[static_cast<size_t>(key)];
+    if (stamp == m_document) return false;
+    stamp = m_document;
+    return true;
+  }
+
+  static constexpr int kDropped = -1;
+  static constexpr int kNoKey = -2;
+  static constexpr int kMaxTokens = 4'000'000;
+  static constexpr int kMaxWords = 4'000'000;
 
  private:
+  int KeyOfWord(const QString& word, QString* unkeyed);
+
   StopWordTest m_isStopWord;
-  QSet<QString> m_seen;
+  StringTable m_tokens;
+  std::vector<int> m_tokenWords;  // token key -> word key, kDropped or kNoKey
+  StringTable m_wordKeys;
+  std::vector<QString> m_words;
+  std::vector<quint32> m_stamps;
+  quint32 m_document = 0;
+  quint64 m_serial;
   QStringList m_scratch;
+};
+
+// The index words of one document that are new to it, chunk by chunk: a word
+// stands once at a file's location however often it occurs. Made per document.
+class NewWordFilter {
+ public:
+  explicit NewWordFilter(Vocabulary& vocabulary) : m_vocabulary(vocabulary) { vocabulary.BeginDocument(); }
+  // Appends the chunk's new words (and their keys, kNoKey for a word without one).
+  void Take(QStringView chunk, QStringList& words, std::vector<int>& keys);
+
+ private:
+  Vocabulary& m_vocabulary;
 };
 
 // A document's chunks read ahead: what the walk would have got chunk by chunk.
@@ -86,12 +136,14 @@ struct PreparedText {
   qint64 size = 0;
   std::vector<PreparedChunk> chunks;
   QStringList words;
+  std::vector<int> keys;     // of the words, in the vocabulary below
+  quint64 vocabulary = 0;
   Status endStatus;    // after the last chunk: ok at the end of the text, else why reading stopped
   qsizetype Bytes() const;  // memory held, roughly
 };
 
 // Reads all of reader into out. Stops early (endStatus Aborted) when *stop turns true.
-void PrepareText(ChunkReader& reader, NewWordFilter& filter, PreparedText& out, const std::atomic<bool>* stop);
+void PrepareText(ChunkReader& reader, Vocabulary& vocabulary, PreparedText& out, const std::atomic<bool>* stop);
 
 // Bytes the UTF-8 form of text takes.
 qint64 Utf8Length(QStringView text);

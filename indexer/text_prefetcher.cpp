@@ -29,6 +29,7 @@ TextPrefetcher::~TextPrefetcher() { Stop(); }
 void TextPrefetcher::Start(const QString& dir, QHash<QString, QDateTime> indexedAt) {
   Stop();
   m_indexedAt = std::move(indexedAt);
+  m_vocabulary = std::make_unique<Vocabulary>(m_isStopWord);
   {
     std::lock_guard lock(m_mutex);
     m_knownDirs = {dir};
@@ -111,8 +112,7 @@ void TextPrefetcher::PrepareFile(const QString& path, Reading reading) {
   ChunkReader reader;
   text->openStatus = reader.Open(path, reading);
   if (text->openStatus.ok()) {
-    NewWordFilter filter(m_isStopWord);
-    PrepareText(reader, filter, *text, &m_stop);
+    PrepareText(reader, *m_vocabulary, *text, &m_stop);
   }
   std::lock_guard lock(m_mutex);
   m_current.clear();

@@ -67,6 +67,7 @@ class TextPrefetcher {
   bool FullLocked() const;
 
   StopWordTest m_isStopWord;
+  std::unique_ptr<Vocabulary> m_vocabulary;  // the worker's, new at every Start
   QHash<QString, QDateTime> m_indexedAt;  // worker's own copy
   std::thread m_thread;
   std::atomic<bool> m_stop{false};

@@ -1,0 +1,63 @@
+// tavik-cli index: the same creation as the Create button, with its log on
+// standard output; usage errors exit 2.
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace tavik::cli {
+namespace {
+
+struct Outcome {
+  int code;
+  QString out, err;
+};
+
+Outcome RunWith(const QStringList& args) {
+  QString out, err;
+  QTextStream o(&out), e(&err);
+  const int code = Run(args, o, e);
+  o.flush();
+  e.flush();
+  return {code, out, err};
+}
+
+TEST(IndexCommand, IndexesADirectoryAndFindsItUpToDateNextTime) {
+  QTemporaryDir setup, tree;
+  const QString root = tree.path() + u'/';
+  QFile f(root + QStringLiteral("odd\nname.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("some words here\n");
+  f.close();
+  const QStringList args = {QStringLiteral("--setupdir"), setup.path(), QStringLiteral("index"), tree.path()};
+
+  Outcome first = RunWith(args);
+  EXPECT_EQ(first.code, kExitOk) << first.err.toStdString();
+  EXPECT_TRUE(first.out.contains(QStringLiteral("Initiating word index creation.\n")));
+  // One message per line: a line break in a name is shown as "?".
+  EXPECT_TRUE(first.out.contains(QStringLiteral("Searching : ") + root + QStringLiteral("odd?name.txt\n")))
+      << first.out.toStdString();
+  EXPECT_TRUE(QFile::exists(setup.path() + QStringLiteral("/WordIndex.mdb")));
+
+  Outcome second = RunWith(args);
+  EXPECT_EQ(second.code, kExitOk);
+  EXPECT_TRUE(second.out.contains(QStringLiteral("No need to update.\n")));
+}
+
+TEST(IndexCommand, UsageErrors) {
+  QTemporaryDir setup;
+  const QStringList cases[] = {{QStringLiteral("--bogus")},
+                               {QStringLiteral("/nonexistent/directory")},
+                               {QStringLiteral("/tmp"), QStringLiteral("/var")}};
+  for (const QStringList& extra : cases) {
+    Outcome r = RunWith(QStringList{QStringLiteral("--setupdir"), setup.path(), QStringLiteral("index")} + extra);
+    EXPECT_EQ(r.code, kExitUsage) << extra.join(u' ').toStdString();
+    EXPECT_EQ(r.err.count(u'\n'), 1);
+  }
+}
+
+}  // namespace
+}  // namespace tavik::cli

@@ -1,0 +1,424 @@
+// Index creation end to end on small trees built by each test: the buttons and
+// busy flag, which entries are walked and how, abort at every point, changed and
+// unchanged sources, table progress and fields, and hostile directory entries.
+#include "indexer/index_creation.h"
+
+#include "indexer/index_context.h"
+#include "indexer/index_progress.h"
+#include "indexer/testsupport/index_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavik::test {
+namespace {
+
+QDateTime Future() { return QDateTime::currentDateTime().addSecs(3600); }
+QDateTime Past() { return QDateTime::currentDateTime().addDays(-2); }
+
+// The index with the tree's root written as "<root>/", so two trees compare.
+std::set<Place> Normalized(IndexHarness& h) {
+  std::set<Place> out;
+  for (Place p : h.Everything()) {
+    std::get<1>(p).replace(h.root(), QStringLiteral("<root>/"));
+    out.insert(p);
+  }
+  return out;
+}
+
+QStringList NormalizedLog(const IndexHarness& h) {
+  QStringList out;
+  for (QString m : h.log.Texts()) out << m.replace(h.root(), QStringLiteral("<root>/"));
+  return out;
+}
+
+TEST(IndexCreation, CreateLogsIndexesAndRestoresTheButtons) {
+  IndexHarness h;
+  const QString a = h.Write(QStringLiteral("a.txt"), "Hello indexing world\n", Past());
+  h.Create();
+  EXPECT_EQ(h.log.cleared, std::vector<int>{kIndexLog});
+  const QStringList messages = h.log.Texts(kIndexLog);
+  ASSERT_GE(messages.size(), 2);
+  EXPECT_EQ(messages[0], QStringLiteral("Initiating word index creation."));
+  EXPECT_EQ(messages[1], QStringLiteral("Searching : ") + a);
+  EXPECT_EQ(h.ProgressTexts().front(), ProgressText(0));
+  EXPECT_EQ(h.ProgressTexts().back(), kProgressCompleted);
+  EXPECT_EQ(h.buttons.states, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
+  EXPECT_FALSE(h.state.IndexBusy);
+  EXPECT_TRUE(h.Has(QStringLiteral("Hello"), a));
+  EXPECT_TRUE(h.Has(QStringLiteral("index"), a));  // the stem of "indexing"
+  ASSERT_EQ(h.wordIndex.SourceCount(), 1);         // sources reloaded at the end
+  EXPECT_EQ(h.wordIndex.Sources()[0].Source, a);
+}
+
+TEST(IndexCreation, CreateDoesNothingWhileBusyOrRunning) {
+  IndexHarness h;
+  h.Write(QStringLiteral("a.txt"), "one two three\n", Past());
+  h.state.IndexBusy = true;
+  h.creation.cmdCreate_Click();
+  EXPECT_TRUE(h.log.Texts(kIndexLog).isEmpty());
+  EXPECT_TRUE(h.log.cleared.empty());
+
+  // Clicks that arrive while a creation runs: Create, and Create again after Abort.
+  h.state.IndexBusy = false;
+  int pumps = 0;
+  h.pump.onPump = [&] {
+    ++pumps;
+    h.creation.cmdCreate_Click();
+    if (pumps == 2) h.creation.cmdAbort_Click();
+    h.creation.cmdCreate_Click();
+  };
+  h.Create();
+  EXPECT_EQ(h.log.Texts().count(QStringLiteral("Initiating word index creation.")), 1);
+  EXPECT_FALSE(h.state.IndexBusy);
+  EXPECT_FALSE(h.creation.IsRunning());
+}
+
+TEST(IndexCreation, ConverterThatCannotStartRestoresButtonsAndBusyFlag) {
+  IndexHarness h;
+  const QString notADirectory = h.Write(QStringLiteral("file"), "x");
+  ConversionService broken(TestConverterSettings(notADirectory));
+  IndexCreation creation(h.state, h.log, h.pump, h.prompt, h.wordIndex, StopWordTest(), broken, h.datasources,
+                         h.lan);
+  creation.SetButtons(&h.buttons);
+  h.state.SearchDir = h.root();
+  creation.cmdCreate_Click();
+  EXPECT_EQ(h.prompt.asked, QStringList{kConverterFailedPrompt});
+  EXPECT_EQ(h.buttons.states, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
+  EXPECT_FALSE(h.state.IndexBusy);
+  EXPECT_TRUE(h.Searched().isEmpty());
+}
+
+TEST(IndexCreation, OwnStoresAreNotIndexable) {
+  IndexHarness h;
+  h.datasources.extensions << QStringLiteral(".dbf");
+  const struct {
+    const char* name;
+    bool indexable;
+  } cases[] = {
+      {"WordIndex.mdb", false}, {"Thesaurus.mdb", false}, {".", false},           {"..", false},
+      {"wordindex.mdb", true},  {"Personal.mdb", true},   {"StopWords.mdb", true}, {"notes.txt", true},
+      {"picture.png", false},   {"report.TXT", false},    {"budget.xls.bak", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(h.creation.IsIndexable(h.root(), QString::fromUtf8(c.name)), c.indexable) << c.name;
+}
+
+TEST(IndexCreation, WorkbookAndDatabaseNamesOpenTheFileTheyName) {
+  IndexHarness h;
+  QDir().mkpath(h.root());
+  // budget.xls.bak is taken for the workbook budget.xls: that file is read, not the .bak.
+  QFile::copy(Fixture(QStringLiteral("xls/test2.xls")), h.root() + QStringLiteral("budget.xls"));
+  h.Write(QStringLiteral("budget.xls.bak"), "not a workbook");
+  QFile::copy(Fixture(QStringLiteral("xlsx/DataTableCities.xlsx")), h.root() + QStringLiteral("cities.xlsx"));
+  QFile::copy(Fixture(QStringLiteral("access/complexDataTestV2007.accdb")), h.root() + QStringLiteral("data.accdb"));
+  h.Create();
+  const QString budget = h.root() + QStringLiteral("budget.xls");
+  EXPECT_TRUE(h.Has(QStringLiteral("PLUGGER"), budget, QStringLiteral("Sheet1"), 4, 1));
+  EXPECT_TRUE(h.Has(QStringLiteral("LONGYEARBYEN"), h.root() + QStringLiteral("cities.xlsx"),
+                    QStringLiteral("Table"), 8, 10));
+  EXPECT_TRUE(h.Has(QStringLiteral("ROW3"), h.root() + QStringLiteral("data.accdb"), QStringLiteral("Table1"), 0, 2));
+  EXPECT_TRUE(h.log.Contains(QStringLiteral("PATH (EXCEL): ") + h.root()));
+  EXPECT_TRUE(h.log.Contains(QStringLiteral("PATH (Access): ") + h.root()));
+  EXPECT_GT(h.log.separators, 0);  // after each Access table
+}
+
+const std::vector<DbfField> kPeopleFields = {{"NAME", 'C', 20}, {"QTY", 'N', 5}, {"WHEN", 'D', 8},
+                                             {"OK", 'L', 1},    {"NOTE", 'C', 30}};
+
+TEST(IndexCreation, DbaseTablesInSubdirectoriesOnly) {
+  IndexHarness h;
+  h.datasources.extensions << QStringLiteral(".dbf");
+  const QByteArray table = DbaseTable(kPeopleFields, {{"Blue Widget", "12", "20240101", "T", "Red gadget GADGET"},
+                                                     {"", "3", "", "F", "alpha"}});
+  h.Write(QStringLiteral("top.dbf"), table);
+  h.Write(QStringLiteral("tables/people.dbf"), table);
+  h.Create();
+  const QString sub = h.root() + QStringLiteral("tables/");
+  const QStringList log = h.log.Texts(kIndexLog);
+  const qsizetype path = log.indexOf(QStringLiteral("PATH (DATABASE): ") + sub);
+  ASSERT_GE(path, 0) << log.join(u'\n').toStdString();
+  EXPECT_EQ(log.value(path + 1), QStringLiteral("1. Processing DB=dBASE III; ; Table=people"));
+  EXPECT_TRUE(log.contains(QStringLiteral("Processed dBASE III datasource.")));
+  EXPECT_FALSE(log.contains(QStringLiteral("PATH (DATABASE): ") + h.root()));
+  // The start directory's table is only a file to it (no reader takes it as text).
+  EXPECT_TRUE(log.contains(QStringLiteral("Searching : ") + h.root() + QStringLiteral("top.dbf")));
+
+  // Text fields only, upper case, one location per (field, row).
+  const QString people = QStringLiteral("people");
+  EXPECT_TRUE(h.Has(QStringLiteral("BLUE"), sub, people, 0, 0));
+  EXPECT_TRUE(h.Has(QStringLiteral("WIDGET"), sub, people, 0, 0));
+  EXPECT_TRUE(h.Has(QStringLiteral("RED"), sub, people, 4, 0));
+  EXPECT_EQ(h.PlacesOf(QStringLiteral("GADGET")).size(), 1u);
+  EXPECT_TRUE(h.Has(QStringLiteral("ALPHA"), sub, people, 4, 1));
+  for (const Place& p : h.Everything()) {
+    if (std::get<2>(p) != people) continue;
+    EXPECT_TRUE(std::get<3>(p) == 0 || std::get<3>(p) == 4) << std::get<0>(p).toStdString();
+    EXPECT_FALSE(std::get<3>(p) == 0 && std::get<4>(p) == 1);  // the empty NAME of row 1
+  }
+}
+
+TEST(IndexCreation, TableProgressStepsRoundHalfToEven) {
+  const struct {
+    int rows;
+    int last;
+  } cases[] = {{250, 125}, {150, 75}, {40, 40}};
+  for (const auto& c : cases) {
+    IndexHarness h;
+    std::vector<std::vector<QByteArray>> rows;
+    for (int r = 0; r < c.rows; ++r) rows.push_back({"word" + QByteArray::number(r % 7 == 0 ? 1 : 2)});
+    h.Write(QStringLiteral("t/rows.dbf"), DbaseTable({{"NAME", 'C', 10}}, rows));
+    h.Create();
+    QStringList expected{ProgressText(1)};
+    for (int p = 1; p <= c.last; ++p) expected << ProgressText(p);
+    expected << kProgressCompleted;
+    EXPECT_EQ(h.ProgressTexts(), expected) << c.rows;
+  }
+}
+
+TEST(IndexCreation, TableCounterCountsAcrossCreations) {
+  IndexHarness h;
+  h.Write(QStringLiteral("t/a.dbf"), DbaseTable({{"NAME", 'C', 10}}, {{"one"}}));
+  h.Write(QStringLiteral("t/b.dbf"), DbaseTable({{"NAME", 'C', 10}}, {{"two"}}));
+  h.Create();
+  h.Create();
+  EXPECT_TRUE(h.log.Contains(QStringLiteral("3. Processing DB=dBASE III; ; Table=a")));
+  EXPECT_TRUE(h.log.Contains(QStringLiteral("4. Processing DB=dBASE III; ; Table=b")));
+  EXPECT_EQ(h.creation.TableCounter(), 5);
+}
+
+TEST(IndexCreation, UnchangedFileIsSkippedAndChangedFileLosesOldWords) {
+  IndexHarness h;
+  const QString a = h.Write(QStringLiteral("a.txt"), "ancient parchment\n", Past());
+  h.Create();
+  ASSERT_TRUE(h.Has(QStringLiteral("parchment"), a));
+
+  h.log = RecordingLog();
+  h.Create();
+  EXPECT_EQ(h.log.Texts(kIndexLog), (QStringList{QStringLiteral("Initiating word index creation."),
+                                                 QStringLiteral("Searching : ") + a,
+                                                 QStringLiteral("No need to update.")}));
+  EXPECT_TRUE(h.Has(QStringLiteral("parchment"), a));
+
+  h.Write(QStringLiteral("a.txt"), "modern paper\n", Future());
+  h.Create();
+  EXPECT_TRUE(h.Has(QStringLiteral("paper"), a));
+  EXPECT_TRUE(h.PlacesOf(QStringLiteral("parchment")).empty());
+  EXPECT_GE(h.wordIndex.GetWordId(QStringLiteral("parchment")), 0);  // the word itself stays
+}
+
+TEST(IndexCreation, TwelveLinesAreReadInThreeChunks) {
+  IndexHarness h;
+  QByteArray text;
+  QStringList lines;
+  for (int i = 1; i <= 12; ++i) lines << QStringLiteral("alpha%1 beta").arg(QChar(u'a' + i));
+  text = lines.join(u'\n').toUtf8() + '\n';
+  const QString a = h.Write(QStringLiteral("a.txt"), text, Past());
+  h.Create();
+  // read counts one blank per line and the line's characters, not the line ends.
+  QStringList expected{ProgressText(0)};
+  qint64 read = 0;
+  for (int chunk = 0; chunk < 3; ++chunk) {
+    for (int i = chunk * 5; i < std::min(12, chunk * 5 + 5); ++i) read += 1 + lines[i].size();
+    expected << ProgressText(RoundHalfEven(double(read) / double(text.size()) * 100.0));
+  }
+  expected << kProgressCompleted;
+  EXPECT_EQ(h.ProgressTexts(), expected);
+  EXPECT_TRUE(h.Has(QStringLiteral("alphal"), a));
+}
+
+TEST(IndexCreation, TextReadingsOfUnusualNames) {
+  IndexHarness h;
+  h.datasources.extensions << QStringLiteral(".lnk");
+  const QString lnk = h.Write(QStringLiteral("shortcut.lnk"), "[InternetShortcut]\r\nURL=zebra\r\n", Past());
+  const QString txtx = h.Write(QStringLiteral("x.txtx"), "quokka\rdingo\r\nwombat\nkoala", Past());
+  const QString page = h.Write(QStringLiteral("p.html"), "<html><body><p>alpha</p><p>beta&amp;gamma</p></body></html>", Past());
+  h.Create();
+  EXPECT_TRUE(h.Has(QStringLiteral("InternetShortcut"), lnk));
+  for (const char* w : {"quokka", "dingo", "wombat", "koala"}) EXPECT_TRUE(h.Has(QString::fromLatin1(w), txtx)) << w;
+  EXPECT_TRUE(h.Has(QStringLiteral("alpha"), page));
+  // "beta&gamma" is one token; its "&" is blanked after stemming, inside the word.
+  EXPECT_TRUE(h.Has(QStringLiteral("beta gamma"), page));
+  EXPECT_TRUE(h.PlacesOf(QStringLiteral("body")).empty());  // markup is not text
+}
+
+TEST(IndexCreation, EmptyAndAbortedFilesAreIndexedAgain) {
+  IndexHarness h;
+  const QString empty = h.Write(QStringLiteral("empty.txt"), "", Past());
+  QByteArray many;
+  for (int i = 0; i < 40; ++i) many += "line number " + QByteArray::number(i) + " lorem\n";
+  const QString big = h.Write(QStringLiteral("long.txt"), many, Past());
+  int pumps = 0;
+  h.pump.onPump = [&] {
+    if (h.log.Texts().contains(QStringLiteral("Searching : ") + big) && ++pumps == 3) h.creation.cmdAbort_Click();
+  };
+  h.Create();
+  ASSERT_TRUE(h.log.Contains(kAbortedWarning));
+  EXPECT_TRUE(h.Has(QStringLiteral("lorem"), big));  // what was written stays
+
+  h.pump.onPump = nullptr;
+  h.log = RecordingLog();
+  h.Create();
+  // Neither counts as up to date: both are read again.
+  EXPECT_FALSE(h.log.Contains(QStringLiteral("No need to update.")));
+  EXPECT_EQ(h.Searched().size(), 2);
+  EXPECT_TRUE(h.Searched().contains(empty));
+}
+
+// Aborting at every event pump of a walk, then creating again, gives the index of one
+// uninterrupted creation; after each abort no further source is searched, and every
+// source that counts as up to date is complete.
+TEST(IndexCreation, AbortAtEveryPointLeavesAConsistentIndex) {
+  auto build = [](IndexHarness& h) {
+    QByteArray seven;
+    for (int i = 0; i < 7; ++i) seven += "first file line " + QByteArray(1, char('a' + i)) + "word\n";
+    h.Write(QStringLiteral("a.txt"), seven, Past());
+    h.Write(QStringLiteral("b.txt"), "second file\n", Past());
+    h.Write(QStringLiteral("s1/c.txt"), "nested third\n", Past());
+    h.Write(QStringLiteral("s1/t/people.dbf"),
+            DbaseTable({{"NAME", 'C', 12}}, {{"carrot cake"}, {"apple pie"}, {"plum tart"}}), Past());
+    h.Write(QStringLiteral("s2/d.txt"), "fourth deeper\n", Past());
+  };
+  IndexHarness reference;
+  build(reference);
+  reference.Create();
+  const std::set<Place> complete = Normalized(reference);
+  const int pumps = reference.pump.count;
+  ASSERT_GT(pumps, 10);
+
+  for (int k = 1; k <= pumps; ++k) {
+    IndexHarness h;
+    build(h);
+    int n = 0;
+    h.pump.onPump = [&] {
+      if (++n == k) h.creation.cmdAbort_Click();
+    };
+    h.Create();
+    const QStringList log = h.log.Texts(kIndexLog);
+    const qsizetype first = log.indexOf(kAbortedWarning);
+    ASSERT_GE(first, 0) << k;
+    for (qsizetype i = first; i < log.size(); ++i)
+      EXPECT_FALSE(log[i].startsWith(QLatin1String("Searching : "))) << k << log[i].toStdString();
+    EXPECT_FALSE(h.state.IndexBusy);
+    EXPECT_EQ(h.buttons.states.back(), std::make_pair(true, false));
+
+    // Sources counted as up to date hold all their words.
+    h.wordIndex.LoadSources();
+    const std::set<Place> partial = Normalized(h);
+    for (const SourceRecord& s : h.wordIndex.Sources()) {
+      if (s.lastUpdated == NeverIndexed()) continue;
+      QString source = s.Source;
+      source.replace(h.root(), QStringLiteral("<root>/"));
+      for (const Place& p : complete) {
+        if (std::get<1>(p) == source && std::get<2>(p) == s.TableName) {
+          EXPECT_TRUE(partial.count(p)) << k << " " << source.toStdString() << " " << std::get<0>(p).toStdString();
+        }
+      }
+    }
+
+    h.pump.onPump = nullptr;
+    h.Create();
+    EXPECT_EQ(Normalized(h), complete) << k;
+  }
+}
+
+TEST(IndexCreation, AbortInsideAFileEndsEachLevelWithAWarning) {
+  IndexHarness h;
+  QByteArray seven;
+  for (int i = 0; i < 7; ++i) seven += "line " + QByteArray(1, char('a' + i)) + "word\n";
+  const QString a = h.Write(QStringLiteral("a.txt"), seven, Past());
+  h.Write(QStringLiteral("s1/b.txt"), "more\n", Past());
+  h.Write(QStringLiteral("s2/c.txt"), "more\n", Past());
+  h.pump.onPump = [&] {
+    if (h.log.Texts().contains(QStringLiteral("Searching : ") + a)) h.creation.cmdAbort_Click();
+  };
+  h.Create();
+  // The file stops at its chunk; the root's walk stops at its next test.
+  const QStringList log = h.log.Texts(kIndexLog);
+  const qsizetype searching = log.indexOf(QStringLiteral("Searching : ") + a);
+  ASSERT_GE(searching, 0);
+  EXPECT_EQ(log.mid(searching + 1), (QStringList{kAbortedWarning, kAbortedWarning}));
+}
+
+TEST(IndexCreation, HostileEntriesAreReportedAndTheWalkGoesOn) {
+  IndexHarness h;
+  const QStringList names = {QStringLiteral("it's \"quoted\".txt"), QStringLiteral("with  blanks .txt"),
+                             QStringLiteral("new\nline.txt"), QStringLiteral("-dash.txt"),
+                             QStringLiteral("semi;colon'--.txt")};
+  for (int i = 0; i < names.size(); ++i) h.Write(names[i], "marker" + QByteArray::number(i) + "\n", Past());
+  // A name that is not UTF-8, a fifo named like text, a link loop, a dangling link,
+  // a file that vanishes and a directory that vanishes once listed.
+  const QByteArray rootBytes = QFile::encodeName(h.root());
+  const int fd = ::open((rootBytes + "bad\xff.txt").constData(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "hidden\n", 7), 7);
+  ::close(fd);
+  ASSERT_EQ(::mkfifo((rootBytes + "pipe.txt").constData(), 0644), 0);
+  ASSERT_EQ(::symlink(rootBytes.constData(), (rootBytes + "loop").constData()), 0);
+  ASSERT_EQ(::symlink("/nonexistent/x.txt", (rootBytes + "dangling.txt").constData()), 0);
+  const QString gone = h.Write(QStringLiteral("gone.txt"), "vanished\n", Past());
+  h.Write(QStringLiteral("vanish/inner.txt"), "inner\n", Past());
+  const QString last = h.Write(QStringLiteral("zz/last.txt"), "survivor\n", Past());
+  bool removed = false;
+  h.pump.onPump = [&] {
+    if (removed) return;
+    removed = true;
+    QFile::remove(gone);
+    QDir(h.root() + QStringLiteral("vanish")).removeRecursively();
+  };
+  h.Create();
+
+  for (int i = 0; i < names.size(); ++i)
+    EXPECT_TRUE(h.Has(QStringLiteral("marker%1").arg(i), h.root() + names[i])) << names[i].toStdString();
+  const QStringList log = h.log.Texts(kIndexLog);
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& m) {
+    return m.startsWith(QLatin1String("WARNING: Skipped a name that is not valid UTF-8: "));
+  }));
+  const qsizetype goneAt = log.indexOf(QStringLiteral("Searching : ") + gone);
+  ASSERT_GE(goneAt, 0);
+  EXPECT_EQ(log.value(goneAt + 1), QStringLiteral("ERROR: failed to create word index."));
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& m) {
+    return m.startsWith(QStringLiteral("WARNING: Failed to read directory ") + h.root() + QStringLiteral("vanish/"));
+  }));
+  EXPECT_FALSE(h.Searched().contains(h.root() + QStringLiteral("pipe.txt")));
+  EXPECT_FALSE(h.Searched().contains(h.root() + QStringLiteral("dangling.txt")));
+  for (const QString& p : h.Searched()) EXPECT_FALSE(p.contains(QLatin1String("/loop/"))) << p.toStdString();
+  EXPECT_TRUE(h.Has(QStringLiteral("survivor"), last));
+  EXPECT_EQ(h.wordIndex.GetSourceId(gone, kFileTableName), -1);
+  ::unlink((rootBytes + "bad\xff.txt").constData());  // a name Qt cannot spell
+}
+
+// The reader ahead of the walk changes nothing that can be seen: the same messages,
+// progress lines and index as a walk that reads every file itself.
+TEST(IndexCreation, ReadingAheadChangesNothing) {
+  auto build = [](IndexHarness& h) {
+    for (int f = 0; f < 30; ++f) {
+      QByteArray text;
+      for (int line = 0; line < f % 9 + 1; ++line)
+        text += "file" + QByteArray::number(f) + " line " + QByteArray::number(line) + " Shared WORDS words,\r\n";
+      h.Write(QStringLiteral("d%1/f%2.txt").arg(f % 4).arg(f), text, Past());
+    }
+    h.Write(QStringLiteral("d1/page.htm"), "<title>Title here</title><p>para one<p>para two", Past());
+    h.Write(QStringLiteral("d2/deeper/x.txt"), "deep\n", Past());
+  };
+  IndexHarness ahead;
+  IndexHarness alone;
+  alone.creation.SetReadAhead(false);
+  build(ahead);
+  build(alone);
+  ahead.Create();
+  alone.Create();
+  EXPECT_EQ(NormalizedLog(ahead), NormalizedLog(alone));
+  EXPECT_EQ(ahead.ProgressTexts(), alone.ProgressTexts());
+  EXPECT_EQ(Normalized(ahead), Normalized(alone));
+  EXPECT_FALSE(Normalized(ahead).empty());
+}
+
+}  // namespace
+}  // namespace tavik::test
