@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 
 #include "cli/index_command.h"
+#include "cli/search_commands.h"
 
 #include "common/paths.h"
 
@@ -11,17 +12,6 @@
 namespace tavik::cli {
 
 namespace {
-
-int NotAvailableYet(Context& ctx, const QString& name) {
-  ctx.err << "tavik-cli: " << name << ": not available yet\n";
-  return kExitUsage;
-}
-
-Command Pending(const char* name, const char* usage, const char* summary) {
-  const QString n = QLatin1String(name);
-  return {n, QLatin1String(usage), QLatin1String(summary),
-          [n](Context& ctx, const QStringList&) { return NotAvailableYet(ctx, n); }};
-}
 
 void PrintHelp(QTextStream& out) {
   out << "Usage: tavik-cli [--setupdir DIR] COMMAND [ARGS]\n"
@@ -41,9 +31,12 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
       {QStringLiteral("index"), QStringLiteral("[--lan] [DIR]"),
        QStringLiteral("index the documents and tables under DIR (or the LAN's shares)"), RunIndexCommand},
-      Pending("search", "[--type all|any|iphrase|ephrase] WORDS...", "search the word index"),
-      Pending("senses", "WORD", "list a word's senses and synonyms from the thesaurus"),
-      Pending("queries", "", "list the saved queries and their results"),
+      {QStringLiteral("search"), QStringLiteral("[OPTIONS] QUERY..."),
+       QStringLiteral("search the word index (options: search --help)"), RunSearchCommand},
+      {QStringLiteral("senses"), QStringLiteral("WORD"),
+       QStringLiteral("list a word's senses and synonyms from the thesaurus"), RunSensesCommand},
+      {QStringLiteral("queries"), QString(), QStringLiteral("list the saved queries and their results"),
+       RunQueriesCommand},
       {QStringLiteral("stats"), QString(), QStringLiteral("count the words, sources and locations of the word index"),
        RunStats},
   };
