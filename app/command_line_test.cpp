@@ -117,7 +117,7 @@ TEST(ReadCommandLineOptions, OptionsAfterTheFirstUnknownArgumentSurviveInitializ
   test::ScriptedPrompt prompt;
   SystemClock clock;
   MessageLog log(pump);
-  Session session(state, log, prompt, clock);
+  Session session(state, log, pump, prompt, clock);
   bool windowMade = false;
   auto report = [&](const QString& arg) {
     if (!windowMade) {
@@ -133,7 +133,7 @@ TEST(ReadCommandLineOptions, OptionsAfterTheFirstUnknownArgumentSurviveInitializ
 
   SharedState alone;
   MessageLog log2(pump);
-  Session session2(alone, log2, prompt, clock);
+  Session session2(alone, log2, pump, prompt, clock);
   ReadCommandLineOptions(SplitCommandLine(QStringLiteral("-searchdir /early/"), 100), alone, {});
   session2.ApplyStartValues();  // the window is made after reading
   EXPECT_NE(alone.SearchDir, QStringLiteral("/early/"));

@@ -2,6 +2,9 @@
 
 #include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
+#include "indexer/index_creation.h"
+#include "lan/lan_search.h"
+#include "lan/network_resources.h"
 #include "options/clock.h"
 #include "options/options.h"
 #include "storage/personal_store.h"
@@ -32,9 +35,10 @@ class PersonalOptionsStore final : public OptionsStore {
 
 }  // namespace
 
-Session::Session(SharedState& state, MessageLog& log, PromptPort& prompt, const Clock& clock)
+Session::Session(SharedState& state, MessageLog& log, EventPump& pump, PromptPort& prompt, const Clock& clock)
     : m_state(state),
       m_log(log),
+      m_pump(pump),
       m_prompt(prompt),
       m_clock(clock),
       m_wordIndex(std::make_unique<WordIndex>(log)),
@@ -42,7 +46,9 @@ Session::Session(SharedState& state, MessageLog& log, PromptPort& prompt, const 
       m_optionsStore(std::make_unique<PersonalOptionsStore>(*m_personal)),
       m_stopWords(std::make_unique<StopWordsStore>()),
       m_thesaurus(std::make_unique<ThesaurusStore>()),
-      m_converter(std::make_unique<ConversionService>()) {}
+      m_converter(std::make_unique<ConversionService>()),
+      m_lanLibrary(std::make_unique<MountedShareLibrary>()),
+      m_lan(std::make_unique<LanSearch>(state, *m_lanLibrary, log, pump)) {}
 
 Session::~Session() { CloseFiles(); }
 
@@ -84,6 +90,12 @@ void Session::ApplyStartValues() {
   Queries.clear();
   QueryCapacity = 0;
   if (!m_options) m_options = std::make_unique<Options>(m_state, m_log, m_clock);
+  if (!m_indexCreation) {
+    StopWordsStore& stopWords = *m_stopWords;
+    m_indexCreation = std::make_unique<IndexCreation>(
+        m_state, m_log, m_pump, m_prompt, *m_wordIndex,
+        [&stopWords](const QString& word) { return stopWords.IsStopWord(word); }, *m_converter, *m_options, *m_lan);
+  }
 }
 
 void Session::OpenLogFiles() {
@@ -117,6 +129,8 @@ bool Session::OpenStopWords() {
 }
 
 void Session::Shutdown() {
+  m_state.IndexBusy = false;
+  m_state.SearchBusy = false;
   if (!m_wordIndex->CloseWordIndexDb())
     m_log.LogMessage(QStringLiteral("WARNING: Failed to close WordIndex db."), kOutputLog);
   if (!m_stopWords->CloseStopWordsDb())

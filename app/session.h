@@ -19,6 +19,9 @@ namespace tavik {
 
 class Clock;
 class ConversionService;
+class IndexCreation;
+class LanSearch;
+class NetworkResourceLibrary;
 class Options;
 class OptionsStore;
 class PersonalStore;
@@ -28,7 +31,7 @@ class WordIndex;
 
 class Session {
  public:
-  Session(SharedState& state, MessageLog& log, PromptPort& prompt, const Clock& clock);
+  Session(SharedState& state, MessageLog& log, EventPump& pump, PromptPort& prompt, const Clock& clock);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -36,6 +39,8 @@ class Session {
   SharedState& state() { return m_state; }
   MessageLog& log() { return m_log; }
   PromptPort& prompt() { return m_prompt; }
+  EventPump& pump() { return m_pump; }
+  LanSearch& lan() { return *m_lan; }
   const Clock& clock() const { return m_clock; }
   WordIndex& wordIndex() { return *m_wordIndex; }
   PersonalStore& personal() { return *m_personal; }
@@ -44,6 +49,8 @@ class Session {
   ConversionService& converter() { return *m_converter; }
   // Exists from ApplyStartValues on (its deposit choosers start at DepositDir).
   Options* options() { return m_options.get(); }
+  // Exists from ApplyStartValues on (it asks the options which files to index).
+  IndexCreation* indexCreation() { return m_indexCreation.get(); }
 
   // The queries shown in the result tree, in tree order.
   std::vector<QueryRecord> Queries;
@@ -78,6 +85,7 @@ class Session {
  private:
   SharedState& m_state;
   MessageLog& m_log;
+  EventPump& m_pump;
   PromptPort& m_prompt;
   const Clock& m_clock;
   std::unique_ptr<WordIndex> m_wordIndex;
@@ -86,7 +94,10 @@ class Session {
   std::unique_ptr<StopWordsStore> m_stopWords;
   std::unique_ptr<ThesaurusStore> m_thesaurus;
   std::unique_ptr<ConversionService> m_converter;
+  std::unique_ptr<NetworkResourceLibrary> m_lanLibrary;
+  std::unique_ptr<LanSearch> m_lan;
   std::unique_ptr<Options> m_options;
+  std::unique_ptr<IndexCreation> m_indexCreation;
   QFile m_schema;
 };
 

@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
   tavik::MessageBoxPrompt prompt;
   tavik::SystemClock clock;
   tavik::MessageLog log(pump);
-  tavik::Session session(state, log, prompt, clock);
+  tavik::Session session(state, log, pump, prompt, clock);
   std::unique_ptr<tavik::MainWindow> window;
 
   // The log creates the main window on first use, so a message logged while the

@@ -7,6 +7,8 @@
 #include "options/gui/options_dialog.h"
 #include "ui/gui/help_menu.h"
 #include "options/options.h"
+#include "options/schedule_timer.h"
+#include "lan/lan_search.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,6 +94,11 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
   connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { Dir1_Change(m_dirModel->filePath(current)); });
   connect(mnuFileExit, &QAction::triggered, this, &MainWindow::mnuFileExit_Click);
+  connect(chkSearchLAN, &QCheckBox::clicked, this,
+          [this](bool checked) { m_session.lan().chkSearchLAN_Click(checked ? 1 : 0); });
+  connect(TimerSchedule, &QTimer::timeout, this, [this] {
+    if (m_scheduleTimer) m_scheduleTimer->TimerSchedule_Timer();
+  });
   m_help = new HelpMenu(m_session.log(), m_session.prompt(), this);
   m_help->setParent(this);
   m_help->Connect(mnuHelpOnline, mnuHelpOnlineFAQ, mnuHelpDownloadThesaurus, mnuHelpContactUs, mnuHelpAbout);
@@ -124,6 +131,13 @@ void MainWindow::Form_Initialize() {
     cmdAbort->setEnabled(false);
     txtMaxResult->setText(QString::number(m_state.MaxResults));
     SetDir1Path(m_state.SearchDir);
+    if (IndexCreation* creation = m_session.indexCreation()) {
+      creation->SetButtons(this);
+      connect(cmdCreate, &QPushButton::clicked, this, [creation] { creation->cmdCreate_Click(); });
+      connect(cmdAbort, &QPushButton::clicked, this, [creation] { creation->cmdAbort_Click(); });
+      m_scheduleTimer = std::make_unique<ScheduleTimer>(*m_session.options(), m_state, m_session.log(),
+                                                        [creation] { creation->cmdCreate_Click(); });
+    }
     if (!m_optionsDialog) {
       m_optionsDialog = new OptionsDialog(*m_session.options(), this);
       connect(mnuMainOptions, &QAction::triggered, m_optionsDialog, &OptionsDialog::mnuMainOptions_Click);
@@ -137,6 +151,7 @@ void MainWindow::Form_Initialize() {
     m_session.OpenLogFiles();
     m_session.OpenPersonal();
     m_session.OpenStopWords();
+    TimerSchedule->start();
   } catch (...) {
     m_session.log().LogMessage(QStringLiteral("ERROR : During initialization."), kOutputLog);
   }
@@ -230,5 +245,10 @@ void MainWindow::UpdateBox(int box, const QString& text, int keep, int selStart,
 }
 
 void MainWindow::Repaint() { repaint(); }
+
+void MainWindow::SetIndexButtons(bool createEnabled, bool abortEnabled) {
+  cmdCreate->setEnabled(createEnabled);
+  cmdAbort->setEnabled(abortEnabled);
+}
 
 }  // namespace tavik

@@ -6,10 +6,12 @@
 
 #include "app/message_log.h"
 #include "app/session.h"
+#include "indexer/index_creation.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -33,9 +35,10 @@ class QTreeWidgetItem;
 namespace tavik {
 
 class HelpMenu;
+class ScheduleTimer;
 class OptionsDialog;
 
-class MainWindow final : public QMainWindow, public LogView {
+class MainWindow final : public QMainWindow, public LogView, public IndexButtons {
   Q_OBJECT
 
  public:
@@ -50,6 +53,8 @@ class MainWindow final : public QMainWindow, public LogView {
   // LogView
   void UpdateBox(int box, const QString& text, int keep, int selStart, int selLength) override;
   void Repaint() override;
+  // IndexButtons
+  void SetIndexButtons(bool createEnabled, bool abortEnabled) override;
 
   // Shows the panel of tab `index` (0-based) and moves the others out of use.
   void tbsMF_Click(int index);
@@ -81,6 +86,7 @@ class MainWindow final : public QMainWindow, public LogView {
   SharedState& m_state;
   OptionsDialog* m_optionsDialog = nullptr;
   HelpMenu* m_help = nullptr;
+  std::unique_ptr<ScheduleTimer> m_scheduleTimer;
   bool m_shutDown = false;
   QString m_dir1Path;
 

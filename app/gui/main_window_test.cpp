@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/testsupport/test_support.h"
 #include "options/clock.h"
+#include "storage/word_index.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,8 +44,9 @@ class MainWindowTest : public QObject {
   void init() {
     QDir::setCurrent(m_dir.path());
     m_state = SharedState{};
+    m_state.SetupDir = m_dir.path() + QLatin1Char('/');
     m_log = std::make_unique<MessageLog>(m_pump);
-    m_session = std::make_unique<Session>(m_state, *m_log, m_prompt, m_clock);
+    m_session = std::make_unique<Session>(m_state, *m_log, m_pump, m_prompt, m_clock);
     m_window = std::make_unique<MainWindow>(*m_session);
     m_log->SetView(m_window.get());
     m_window->Form_Initialize();
@@ -143,6 +145,25 @@ class MainWindowTest : public QObject {
     m_window->SetDir1Path(m_dir.path());
     m_window->SetDrive1Index(rootIndex);
     QCOMPARE(m_state.SearchDir, QStringLiteral("/"));
+  }
+
+  void createIndexesTheChosenDirectoryAndRestoresTheButtons() {
+    QTemporaryDir docs;
+    QFile note(docs.filePath(QStringLiteral("note.txt")));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write("Lamp and harbor\n");
+    note.close();
+    m_window->SetDir1Path(docs.path());
+    Find<QTabBar>("tbsMF")->setCurrentIndex(2);
+    auto* create = Find<QPushButton>("cmdCreate");
+    QTest::mouseClick(create, Qt::LeftButton);
+    const QString log = Find<QPlainTextEdit>("txtWILog")->toPlainText();
+    QVERIFY2(log.startsWith(QStringLiteral("Initiating word index creation.")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("Searching : ") + note.fileName()), qPrintable(log));
+    QVERIFY(create->isEnabled());
+    QVERIFY(!Find<QPushButton>("cmdAbort")->isEnabled());
+    QVERIFY(!m_state.IndexBusy);
+    QVERIFY(m_session->wordIndex().GetWordId(QStringLiteral("harbor")) > 0);
   }
 
   void controlsWithoutAVisibleLabelHaveAccessibleNames() {
