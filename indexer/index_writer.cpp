@@ -43,14 +43,48 @@ void IndexWriter::EndSource(const QString& source, const QString& table, bool co
   if (m_rows.size() >= kBatchRows) CommitBatch();
 }
 
+void IndexWriter::AddNewWords() {
+  if (m_newWords.empty()) return;
+  // In order of spelling, so the unique index on words is written in one sweep;
+  // among spellings of one word the first seen goes first and is the one kept. A
+  // word stored already is refused by the unique key and then found.
+  // The order needs to be close to the index's, not exact: the first four letters,
+  // case-folded, packed into one number make a cheap key.
+  std::vector<std::pair<quint64, size_t>> order(m_newWords.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    quint64 prefix = 0;
+    const QString& w = m_newWords[i];
+    for (qsizetype c = 0; c < 4; ++c) prefix = prefix << 16 | (c < w.size() ? w[c].toCaseFolded().unicode() : 0u);
+    order[i] = {prefix, i};
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<qint64> ids(m_newWords.size(), kUnknown);
+  for (const auto& [prefix, i] : order) {
+    m_wordIndex.AddWord(m_newWords[i]);
+    ids[i] = m_wordIndex.GetWordId(m_newWords[i]);
+    if (ids[i] < 0)
+      m_log.LogMessage(QStringLiteral("ERROR: failed to save word -> <") + m_newWords[i] + QStringLiteral(">."),
+                       kIndexLog);
+  }
+  auto resolve = [&ids](qint64& id) {
+    if (id <= kPendingBase) id = ids[static_cast<size_t>(kPendingBase - id)];
+  };
+  for (qint64& id : m_wordTextIds) resolve(id);
+  for (std::vector<qint64>& keyIds : m_keyIds)
+    for (qint64& id : keyIds) resolve(id);
+  for (Row& row : m_rows) resolve(row.word);
+  m_newWords.clear();
+}
+
 void IndexWriter::WriteRows() {
+  AddNewWords();
   if (m_rows.empty()) return;
   QSet<qint64> gone;
   for (const qint64 source : std::as_const(m_rowSources))
     if (m_wordIndex.GetSourceIndex(source) < 0) gone.insert(source);
   std::sort(m_rows.begin(), m_rows.end());
   for (const Row& row : m_rows) {
-    if (!gone.isEmpty() && gone.contains(row.source)) continue;
+    if (row.word < 0 || (!gone.isEmpty() && gone.contains(row.source))) continue;
     m_wordIndex.AddWordLocation(row.word, row.source, row.field, row.record);
   }
   m_rows.clear();
@@ -72,21 +106,17 @@ void IndexWriter::CommitBatch() {
   m_wordIndex.Commit();
 }
 
-qint64 IndexWriter::WordId(const QString& word) {
+qint64 IndexWriter::IdOfText(const QString& word) {
   bool added = false;
   const int slot = m_wordTexts.Intern(word, &added);
-  if (!added) {
-    const qint64 cached = m_wordTextIds[static_cast<size_t>(slot)];
-    if (cached >= 0) return cached;
-  } else {
-    m_wordTextIds.push_back(-1);
+  if (added) m_wordTextIds.push_back(kUnknown);
+  qint64& id = m_wordTextIds[static_cast<size_t>(slot)];
+  if (id == kUnknown) {
+    // A word not met in this creation yet is added (or, when stored already, found)
+    // with the batch.
+    id = kPendingBase - static_cast<qint64>(m_newWords.size());
+    m_newWords.push_back(word);
   }
-  // Insert first: at a first index most words are new, and a word that is there
-  // already (in any spelling) is refused by the unique key; either way one lookup
-  // then finds the id of the first spelling.
-  m_wordIndex.AddWord(word);
-  const qint64 id = m_wordIndex.GetWordId(word);
-  m_wordTextIds[static_cast<size_t>(slot)] = id;
   return id;
 }
 
@@ -94,30 +124,26 @@ void IndexWriter::ClearWordCache() {
   m_wordTexts.clear();
   m_wordTextIds.clear();
   m_keyIds.clear();
+  m_newWords.clear();
 }
 
 void IndexWriter::AddWords(std::span<const QString> words, std::span<const int> keys, quint64 vocabulary,
                            qint64 sourceId, qint64 field, qint64 record) {
   std::vector<qint64>* keyIds = keys.empty() ? nullptr : &m_keyIds[vocabulary];
-  bool any = false;
   for (size_t i = 0; i < words.size(); ++i) {
     const int key = keyIds ? keys[i] : -1;
-    qint64 id = -1;
+    qint64 id = kUnknown;
     if (key >= 0) {
-      if (static_cast<size_t>(key) >= keyIds->size()) keyIds->resize(static_cast<size_t>(key) + 1024, -1);
-      id = (*keyIds)[static_cast<size_t>(key)];
-      if (id < 0) id = (*keyIds)[static_cast<size_t>(key)] = WordId(words[i]);
+      if (static_cast<size_t>(key) >= keyIds->size()) keyIds->resize(static_cast<size_t>(key) + 1024, kUnknown);
+      qint64& known = (*keyIds)[static_cast<size_t>(key)];
+      if (known == kUnknown) known = IdOfText(words[i]);
+      id = known;
     } else {
-      id = WordId(words[i]);
-    }
-    if (id < 0) {
-      m_log.LogMessage(QStringLiteral("ERROR: failed to save word -> <") + words[i] + QStringLiteral(">."), kIndexLog);
-      continue;
+      id = IdOfText(words[i]);
     }
     m_rows.push_back({id, sourceId, field, record});
-    any = true;
   }
-  if (any) m_rowSources.insert(sourceId);
+  if (!words.empty()) m_rowSources.insert(sourceId);
   if (m_rows.size() >= kMaxHeldRows) WriteRows();
 }
 

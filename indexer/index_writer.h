@@ -2,9 +2,10 @@
 // ids (remembered for the whole index creation, since words are never removed),
 // locations, and the batches they are written in.
 //
-// A batch is one transaction holding many whole sources. Their location rows are
-// gathered in memory and written sorted by word when the batch is committed, so
-// the location index is swept in order instead of written at random; the batch is
+// A batch is one transaction holding many whole sources. Their location rows, and
+// the words new to the index, are gathered in memory and written when the batch is
+// committed: the new words sorted by spelling, then the rows sorted by word, so
+// both indexes are swept in order instead of written at random. The batch is
 // committed between sources, never in the middle of one, and never rolled back.
 // A source's old and new locations thus change in one transaction, and a batch
 // cut short by an abort keeps what was finished. Rows gathered for a source that
@@ -60,12 +61,11 @@ class IndexWriter {
 
   // Records each word at (sourceId, field, record), adding words new to the index.
   // keys, when not empty, are the words' keys in the vocabulary with that serial
-  // (negative: none), which spares looking the text up. A word whose id cannot be
-  // had is logged as "ERROR: failed to save word -> <w>." to the index log.
+  // (negative: none), which spares looking the text up. A word that can be neither
+  // found nor added when the batch is written is logged as "ERROR: failed to save
+  // word -> <w>." to the index log, and its locations are dropped.
   void AddWords(std::span<const QString> words, std::span<const int> keys, quint64 vocabulary, qint64 sourceId,
                 qint64 field, qint64 record);
-  // The word's id, adding it when new; -1 when it can be neither found nor added.
-  qint64 WordId(const QString& word);
   // Forgets remembered word ids (at the start of every index creation).
   void ClearWordCache();
 
@@ -76,21 +76,28 @@ class IndexWriter {
 
   // Rows after which EndSource commits the batch, and after which rows are written
   // (sorted, uncommitted) even in the middle of a source, bounding the memory held.
-  static constexpr size_t kBatchRows = size_t(1) << 20;
-  static constexpr size_t kMaxHeldRows = size_t(2) << 20;
+  static constexpr size_t kBatchRows = size_t(1) << 18;
+  static constexpr size_t kMaxHeldRows = size_t(1) << 20;
 
  private:
+  // Word ids as held here: >= 0 a stored word, kUnknown not looked at yet, and
+  // kPendingBase - i the i-th word of m_newWords, to be added with the batch.
+  static constexpr qint64 kUnknown = -1;
+  static constexpr qint64 kPendingBase = -2;
   struct Row {
     qint64 word, source, field, record;
     auto operator<=>(const Row&) const = default;
   };
+  qint64 IdOfText(const QString& word);
+  void AddNewWords();
   void WriteRows();
 
   WordIndex& m_wordIndex;
   LogSink& m_log;
   StringTable m_wordTexts;           // spelling -> index into m_wordTextIds
   std::vector<qint64> m_wordTextIds;
-  QHash<quint64, std::vector<qint64>> m_keyIds;  // vocabulary serial -> id per key (-1: unknown)
+  QHash<quint64, std::vector<qint64>> m_keyIds;  // vocabulary serial -> id per key
+  std::vector<QString> m_newWords;               // words to add with the batch
   bool m_inBatch = false;
   std::vector<Row> m_rows;           // gathered for the open batch
   QSet<qint64> m_rowSources;         // sources with gathered rows
