@@ -1,0 +1,168 @@
+// The Search tab's controller on real widgets (offscreen) over a session with a
+// small word index: typing and pressing Search, the buttons during a search, the
+// thesaurus box, the maximum box and the query type buttons.
+#include "search/gui/search_controller.h"
+
+#include "app/message_log.h"
+#include "app/session.h"
+#include "common/testsupport/test_support.h"
+#include "options/clock.h"
+#include "search/search_messages.h"
+#include "storage/word_index.h"
+#include "text/word_extraction.h"
+#include "thesaurus/synonym_chooser.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tavik {
+
+// Answers with no synonyms and notes the buttons as the search sees them.
+class WatchingChooser final : public SynonymChooser {
+ public:
+  QList<QStringList> ChooseSynonyms(const QStringList& words) override {
+    searchEnabled = search->isEnabled();
+    stopEnabled = stop->isEnabled();
+    QList<QStringList> lists;
+    for (const QString& w : words) lists << QStringList{w};
+    return lists;
+  }
+  QPushButton* search = nullptr;
+  QPushButton* stop = nullptr;
+  bool searchEnabled = true;
+  bool stopEnabled = false;
+};
+
+class SearchControllerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_state = std::make_unique<SharedState>();
+    m_state->SetupDir = m_dir->path() + QLatin1Char('/');
+    m_log = std::make_unique<MessageLog>(m_pump);
+    m_session = std::make_unique<Session>(*m_state, *m_log, m_pump, m_prompt, m_clock);
+    m_session->ApplyStartValues();
+    QVERIFY(m_session->OpenWordIndex());
+    QVERIFY(m_session->OpenPersonal());
+    AddFile(QStringLiteral("a.txt"), QStringLiteral("the house cards"));
+    AddFile(QStringLiteral("b.txt"), QStringLiteral("cards"));
+
+    m_tab = std::make_unique<QWidget>();
+    m_w.txtSearchQuery = new QLineEdit(m_tab.get());
+    m_w.optAllWords = new QRadioButton(m_tab.get());
+    m_w.optAnyWords = new QRadioButton(m_tab.get());
+    m_w.optIntelligentPhrase = new QRadioButton(m_tab.get());
+    m_w.optExactPhrase = new QRadioButton(m_tab.get());
+    m_w.txtMaxResult = new QLineEdit(m_tab.get());
+    m_w.chkMaxResIgnore = new QCheckBox(m_tab.get());
+    m_w.chkUseThesaurus = new QCheckBox(m_tab.get());
+    m_w.cmdSearch = new QPushButton(m_tab.get());
+    m_w.cmdSearchStop = new QPushButton(m_tab.get());
+    m_chooser.search = m_w.cmdSearch;
+    m_chooser.stop = m_w.cmdSearchStop;
+    m_added.clear();
+    m_controller = std::make_unique<SearchController>(m_w, *m_session, m_chooser,
+                                                      [this](QueryRecord&, int index) { m_added << index; });
+  }
+  void cleanup() {
+    m_controller.reset();
+    m_tab.reset();
+    m_session.reset();
+    m_log.reset();
+    m_prompt.asked.clear();
+  }
+
+  void showsTheStartValues() {
+    QVERIFY(m_w.optAllWords->isChecked());
+    QCOMPARE(m_w.txtMaxResult->text(), QStringLiteral("100"));
+    QVERIFY(m_w.cmdSearch->isEnabled());
+    QVERIFY(!m_w.cmdSearchStop->isEnabled());
+  }
+
+  void searchRunsTheTypedQueryIntoTheLogAndTheTree() {
+    QTest::keyClicks(m_w.txtSearchQuery, QStringLiteral("Cards!"));
+    QTest::mouseClick(m_w.cmdSearch, Qt::LeftButton);
+    QCOMPARE(m_log->Box(kSearchLog).text,
+             kInitiatingSearch + QStringLiteral("\n") + RecordsRetrievedMessage(2));
+    QCOMPARE(m_added, QList<int>{1});
+    QCOMPARE(m_session->Queries.size(), size_t(1));
+    QCOMPARE(m_session->Queries[0].Query, QStringLiteral("[ cards ]"));
+    QCOMPARE(m_session->QueryCapacity, 2);
+
+    m_w.optAnyWords->click();
+    QCOMPARE(m_state->QueryType, kAnyWords);
+    m_w.txtSearchQuery->setText(QStringLiteral("house zebra"));
+    QTest::keyClick(m_w.txtSearchQuery, Qt::Key_Return);
+    QCOMPARE(m_added, (QList<int>{1, 2}));
+  }
+
+  void theButtonsChangeForTheSpanOfTheSearch() {
+    m_state->UseThesaurus = true;  // so the search stops to ask for synonyms
+    m_w.txtSearchQuery->setText(QStringLiteral("house"));
+    m_w.cmdSearch->click();
+    QVERIFY(!m_chooser.searchEnabled);
+    QVERIFY(m_chooser.stopEnabled);
+    QVERIFY(m_w.cmdSearch->isEnabled());
+    QVERIFY(!m_w.cmdSearchStop->isEnabled());
+    QVERIFY(!m_state->SearchBusy);
+  }
+
+  void theThesaurusBoxIsClearedWhenTheStoreCannotOpen() {
+    m_w.chkUseThesaurus->click();
+    QCOMPARE(m_prompt.asked, QStringList{kThesaurusOpenFailed});
+    QVERIFY(!m_w.chkUseThesaurus->isChecked());
+    QVERIFY(!m_state->UseThesaurus);
+  }
+
+  void aRefusedMaximumIsPutBackAndIgnoreIsFollowed() {
+    m_w.txtMaxResult->setText(QStringLiteral("0"));
+    m_w.txtSearchQuery->setText(QStringLiteral("cards"));
+    m_w.cmdSearch->click();
+    QCOMPARE(m_prompt.asked, QStringList{kInvalidMaxResults});
+    QCOMPARE(m_w.txtMaxResult->text(), QStringLiteral("100"));
+    m_w.chkMaxResIgnore->click();
+    QVERIFY(m_state->IgnoreMaxResults);
+  }
+
+ private:
+  void AddFile(const QString& name, const QString& text) {
+    QFile f(m_state->SetupDir + name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    WordIndex& index = m_session->wordIndex();
+    bool changed = false;
+    QVERIFY(index.AddOrUpdateSource(f.fileName(), kFileTableName, QDateTime::currentDateTime(), changed));
+    const qint64 source = index.GetSourceId(f.fileName(), kFileTableName);
+    for (const QString& w : IndexWords(text, {})) {
+      index.AddWord(w);
+      QVERIFY(index.AddWordLocation(index.GetWordId(w), source, 0, 0));
+    }
+  }
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+  NullPump m_pump;
+  test::ScriptedPrompt m_prompt;
+  SystemClock m_clock;
+  std::unique_ptr<SharedState> m_state;
+  std::unique_ptr<MessageLog> m_log;
+  std::unique_ptr<Session> m_session;
+  std::unique_ptr<QWidget> m_tab;
+  SearchTabWidgets m_w;
+  WatchingChooser m_chooser;
+  QList<int> m_added;
+  std::unique_ptr<SearchController> m_controller;
+};
+
+}  // namespace tavik
+
+QTEST_MAIN(tavik::SearchControllerTest)
+#include "search_controller_test.moc"
