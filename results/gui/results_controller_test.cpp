@@ -9,6 +9,7 @@
 #include "common/testsupport/test_support.h"
 #include "options/clock.h"
 #include "results/gui/browser_window.h"
+#include "results/gui/make_session.h"
 #include "results/gui/result_viewer_window.h"
 #include "results/query_text.h"
 #include "storage/word_index.h"
@@ -119,7 +120,7 @@ class ResultsControllerTest : public QObject {
     m_pump.onPump = nullptr;
     m_prompt.asked.clear();
     m_log = std::make_unique<MessageLog>(m_pump);
-    m_session = std::make_unique<Session>(m_state, *m_log, m_prompt, m_clock);
+    m_session = MakeSession(m_state, *m_log, m_pump, m_prompt, m_clock);
     m_session->LocateConverter();
     QVERIFY(m_session->OpenWordIndex());
     m_session->ApplyStartValues();
