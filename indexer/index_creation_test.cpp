@@ -394,6 +394,36 @@ TEST(IndexCreation, HostileEntriesAreReportedAndTheWalkGoesOn) {
   ::unlink((rootBytes + "bad\xff.txt").constData());  // a name Qt cannot spell
 }
 
+class ScriptedShares final : public NetworkResourceLibrary {
+ public:
+  Result<int> FindResources() override { return static_cast<int>(texts.size()); }
+  Result<QString> GetResource(int index) override { return texts.value(index) + QChar(u'\0'); }
+  void FreeResources() override {}
+  QStringList texts;
+};
+
+TEST(IndexCreation, SearchLanWalksEveryReachableShare) {
+  IndexHarness h;
+  QTemporaryDir other;
+  const QString a = h.Write(QStringLiteral("a.txt"), "first share\n", Past());
+  const QString b = other.path() + QStringLiteral("/b.txt");
+  QFile f(b);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("second share\n");
+  f.close();
+  ScriptedShares shares;
+  shares.texts = {h.tree.path(), QStringLiteral("/nonexistent/share"), other.path()};
+  LanSearch lan(h.state, shares, h.log, h.pump);
+  IndexCreation creation(h.state, h.log, h.pump, h.prompt, h.wordIndex, StopWordTest(), h.converter,
+                         h.datasources, lan);
+  h.state.SearchLAN = true;
+  creation.cmdCreate_Click();
+  EXPECT_TRUE(h.log.Contains(QStringLiteral("Found 3 LAN resources.")));
+  EXPECT_TRUE(h.log.Contains(QStringLiteral("Searching : /nonexistent/share/")));
+  EXPECT_TRUE(h.Has(QStringLiteral("first"), a));
+  EXPECT_TRUE(h.Has(QStringLiteral("second"), b));
+}
+
 // The reader ahead of the walk changes nothing that can be seen: the same messages,
 // progress lines and index as a walk that reads every file itself.
 TEST(IndexCreation, ReadingAheadChangesNothing) {
