@@ -98,6 +98,11 @@ void IndexCreation::cmdCreate_Click() {
   m_running = false;
 }
 
+void IndexCreation::cmdAbort_Click() {
+  m_state.IndexBusy = false;
+  m_prefetcher->Stop();
+}
+
 bool IndexCreation::IndexAborted() { return m_ctx->IndexAborted(); }
 
 bool IndexCreation::IndexFile(const QString& path) { return m_documents->IndexFile(path); }
@@ -122,7 +127,7 @@ void IndexCreation::WalkDirectory(const QString& dir) {
       if (--self.m_depth == 0) self.m_prefetcher->Stop();
     }
   } depth(*this);
-  if (m_depth == 1 && m_readAhead && m_converter.IsWordAvailable())
+  if (m_depth == 1 && m_readAhead && m_state.IndexBusy && m_converter.IsWordAvailable())
     m_prefetcher->Start(dir, m_writer->FileSourcesIndexedAt());
 
   std::vector<DirectoryEntry> entries;

@@ -66,8 +66,10 @@ class IndexCreation {
   // IndexBusy back), walks SearchDir or the LAN, and at the end restores the
   // buttons, clears IndexBusy and reloads the sources.
   void cmdCreate_Click();
-  // Abort: clears IndexBusy; the work stops at its next abort poll.
-  void cmdAbort_Click() { m_state.IndexBusy = false; }
+  // Abort: clears IndexBusy; the work stops at its next abort poll. The reader
+  // ahead of the walk stops at once, so a handler that aborts (closing the window
+  // included) may close the stores as soon as this returns.
+  void cmdAbort_Click();
   bool IsRunning() const { return m_running; }
 
   // Indexes every accepted source below dir (ending in "/"): the directory's
