@@ -1,15 +1,15 @@
 // File moves over rename(2) with RENAME_NOREPLACE, and the copy fallback.
 #include "results/file_moves.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <cstring>
 
 namespace tavik {
 
@@ -18,8 +18,8 @@ namespace {
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 Status Failed(const QString& what, const QString& path, int error) {
-  return Status::Error(ErrorKind::IoError,
-                       what + QStringLiteral(" ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(error)));
+  return Status::Error(ErrorKind::IoError, what + QStringLiteral(" ") + path + QStringLiteral(": ") +
+                                               QString::fromLocal8Bit(strerror(error)));
 }
 
 // A name beside the target for a copy under way.
@@ -94,7 +94,8 @@ Status MoveRegularFile(FileSystem& fs, const QString& from, const QString& to) {
 }
 
 Status CopyRegularFile(FileSystem& fs, const QString& from, const QString& to) {
-  if (fs.FileSize(from) < 0) return Status::Error(ErrorKind::Invalid, from + QStringLiteral(": not a regular file"));
+  if (fs.FileSize(from) < 0)
+    return Status::Error(ErrorKind::Invalid, from + QStringLiteral(": not a regular file"));
   const QString part = PartName(to);
   if (const int copied = fs.CopyNew(from, part); copied != 0) {
     fs.Remove(part);

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <cerrno>
 
 namespace tavik {
@@ -48,7 +47,9 @@ class ShortCopies final : public AcrossVolumes {
 // ...and whose originals cannot be removed.
 class StuckOriginals final : public AcrossVolumes {
  public:
-  bool Remove(const QString& path) override { return path.endsWith(QStringLiteral("/b/x.txt")) && FileSystem::Remove(path); }
+  bool Remove(const QString& path) override {
+    return path.endsWith(QStringLiteral("/b/x.txt")) && FileSystem::Remove(path);
+  }
 };
 
 class FileMovesTest : public ::testing::Test {
@@ -75,7 +76,9 @@ TEST_F(FileMovesTest, AMoveRenamesButNeverReplaces) {
 }
 
 TEST_F(FileMovesTest, OnlyRegularFilesMove) {
-  EXPECT_FALSE(MoveRegularFile(RealFileSystem(), m_dir.filePath(QStringLiteral("a")), m_dir.filePath(QStringLiteral("c"))).ok());
+  EXPECT_FALSE(MoveRegularFile(RealFileSystem(), m_dir.filePath(QStringLiteral("a")),
+                               m_dir.filePath(QStringLiteral("c")))
+                   .ok());
   EXPECT_TRUE(QFileInfo(m_dir.filePath(QStringLiteral("a"))).isDir());
   EXPECT_FALSE(CopyRegularFile(RealFileSystem(), m_dir.filePath(QStringLiteral("a")), m_to).ok());
 }

@@ -34,8 +34,8 @@ QStringList HitTexts(const QString& text, const std::vector<TextSpan>& hits) {
 TEST(KeywordCandidatesTest, DependOnTheKindOfQuery) {
   // All or any words: the stored stems, without empty words and stop words.
   KeywordCandidates c = KeywordCandidatesFor(
-      Record(1, QStringLiteral("[ house of cards ]"), {QStringLiteral("hous"), QString(), QStringLiteral("of"),
-                                                       QStringLiteral("card")}),
+      Record(1, QStringLiteral("[ house of cards ]"),
+             {QStringLiteral("hous"), QString(), QStringLiteral("of"), QStringLiteral("card")}),
       kStop);
   EXPECT_EQ(c.mode, KeywordMode::Words);
   EXPECT_EQ(c.texts, (QStringList{QStringLiteral("hous"), QStringLiteral("card")}));
@@ -47,15 +47,16 @@ TEST(KeywordCandidatesTest, DependOnTheKindOfQuery) {
   EXPECT_TRUE(KeywordCandidatesFor(Record(4, QStringLiteral("[]"), {}), kStop).texts.isEmpty());
 
   // Intelligent phrase: the phrase's stems as a whole.
-  c = KeywordCandidatesFor(Record(3, QStringLiteral("[ house cards ]"), {QStringLiteral("hous"), QStringLiteral("card")}),
-                           kStop);
+  c = KeywordCandidatesFor(
+      Record(3, QStringLiteral("[ house cards ]"), {QStringLiteral("hous"), QStringLiteral("card")}), kStop);
   EXPECT_EQ(c.mode, KeywordMode::IntelligentPhrase);
   EXPECT_EQ(c.texts.size(), 2);
 
   // Thesaurus: every synonym, stemmed, without stop words.
   QueryRecord t = Record(1, QStringLiteral("[ home ]"), {}, 255);
-  t.Words.push_back({QStringLiteral("home"), {QStringLiteral("home"), QStringLiteral("houses"), QStringLiteral("the"),
-                                              QStringLiteral("dwellings")}});
+  t.Words.push_back({QStringLiteral("home"),
+                     {QStringLiteral("home"), QStringLiteral("houses"), QStringLiteral("the"),
+                      QStringLiteral("dwellings")}});
   c = KeywordCandidatesFor(t, kStop);
   EXPECT_EQ(c.mode, KeywordMode::Words);
   EXPECT_EQ(c.texts, (QStringList{QStringLiteral("home"), QStringLiteral("hous"), QStringLiteral("dwell")}));
@@ -65,12 +66,15 @@ TEST(FindKeywordHitsTest, WordsAreFoundAgainAndAgainWithoutRegardToCase) {
   const QString text = QStringLiteral("Houses and a house; HOUSEBOAT. Cards, cards.");
   const KeywordCandidates c{KeywordMode::Words, {QStringLiteral("hous"), QStringLiteral("card")}};
   const std::vector<TextSpan> hits = FindKeywordHits(text, c, 0, kStop);
-  EXPECT_EQ(HitTexts(text, hits), (QStringList{QStringLiteral("Hous"), QStringLiteral("hous"), QStringLiteral("HOUS"),
-                                               QStringLiteral("Card"), QStringLiteral("card")}));
+  EXPECT_EQ(HitTexts(text, hits),
+            (QStringList{QStringLiteral("Hous"), QStringLiteral("hous"), QStringLiteral("HOUS"),
+                         QStringLiteral("Card"), QStringLiteral("card")}));
   // From a start offset on only.
   EXPECT_EQ(FindKeywordHits(text, c, 12, kStop).size(), 4u);
   // Overlapping hits: each search starts one character after the previous hit.
-  EXPECT_EQ(FindKeywordHits(QStringLiteral("aaaa"), {KeywordMode::Words, {QStringLiteral("aa")}}, 0, kStop).size(), 3u);
+  EXPECT_EQ(
+      FindKeywordHits(QStringLiteral("aaaa"), {KeywordMode::Words, {QStringLiteral("aa")}}, 0, kStop).size(),
+      3u);
 }
 
 TEST(FindKeywordHitsTest, AnExactPhraseIsOneHit) {
@@ -85,12 +89,12 @@ TEST(FindKeywordHitsTest, AnExactPhraseIsOneHit) {
 TEST(FindKeywordHitsTest, IntelligentPhraseColoursTheWordsOfEachAcceptedWindow) {
   // Accepted: stop word, punctuation and word endings between; refused: the
   // reversed order and words too far apart.
-  const QString text =
-      QStringLiteral("cards before house. Houses, of Cards! house plus other words cards. house of the cards");
+  const QString text = QStringLiteral(
+      "cards before house. Houses, of Cards! house plus other words cards. house of the cards");
   const KeywordCandidates c{KeywordMode::IntelligentPhrase, {QStringLiteral("hous"), QStringLiteral("card")}};
   const std::vector<TextSpan> hits = FindKeywordHits(text, c, 0, kStop);
-  EXPECT_EQ(HitTexts(text, hits),
-            (QStringList{QStringLiteral("Hous"), QStringLiteral("Card"), QStringLiteral("hous"), QStringLiteral("card")}));
+  EXPECT_EQ(HitTexts(text, hits), (QStringList{QStringLiteral("Hous"), QStringLiteral("Card"),
+                                               QStringLiteral("hous"), QStringLiteral("card")}));
   EXPECT_EQ(hits[0].start, text.indexOf(QStringLiteral("Houses")));
   EXPECT_EQ(hits[2].start, text.lastIndexOf(QStringLiteral("house")));
 
@@ -115,7 +119,8 @@ TEST(FindKeywordHitsTest, StopsWhenTheAbortFlagIsSetAndKeepsWhatItFound) {
 
 TEST(FindNextKeywordTest, TheNearestHitWinsAndTheFirstCandidateOnATie) {
   const QString text = QStringLiteral("cardhouse house card");
-  const KeywordCandidates c{KeywordMode::Words, {QStringLiteral("hous"), QStringLiteral("card"), QStringLiteral("cardh")}};
+  const KeywordCandidates c{KeywordMode::Words,
+                            {QStringLiteral("hous"), QStringLiteral("card"), QStringLiteral("cardh")}};
   // A slow model: every candidate's next hit, the smallest position, first listed on ties.
   qsizetype from = 0;
   QStringList seen;
@@ -130,9 +135,11 @@ TEST(FindNextKeywordTest, TheNearestHitWinsAndTheFirstCandidateOnATie) {
 TEST(PhraseWindowTest, WordsAreNormalisedAsAQueryIs) {
   EXPECT_EQ(PhraseWords(QStringLiteral("Houses, of\tCARDS!"), 2, kStop),
             (QStringList{QStringLiteral("hous"), QStringLiteral("card")}));
-  EXPECT_EQ(PhraseWords(QStringLiteral("a b c d"), 2, kStop), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+  EXPECT_EQ(PhraseWords(QStringLiteral("a b c d"), 2, kStop),
+            (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
   // A phrase at the very start of the text.
-  EXPECT_EQ(NextPhraseWindow(QStringLiteral("house cards"), {QStringLiteral("hous"), QStringLiteral("card")}, 0, kStop)
+  EXPECT_EQ(NextPhraseWindow(QStringLiteral("house cards"), {QStringLiteral("hous"), QStringLiteral("card")},
+                             0, kStop)
                 ->start,
             0);
 }

@@ -2,9 +2,9 @@
 // exactly the windows the search accepted.
 #include "results/phrase_window.h"
 
-#include "search/phrase_match.h"
-
 #include <algorithm>
+
+#include "search/phrase_match.h"
 
 namespace tavik {
 
@@ -25,7 +25,8 @@ std::optional<PhraseWindow> NextPhraseWindow(QStringView text, const QStringList
     const qsizetype b = text.indexOf(last, a, Qt::CaseInsensitive);
     if (b < 0) return std::nullopt;
     const PhraseWindow window{a, b + last.size()};
-    if (PhraseMatch(PhraseWords(text.sliced(a, window.end - a), words.size(), isStopWord), words)) return window;
+    if (PhraseMatch(PhraseWords(text.sliced(a, window.end - a), words.size(), isStopWord), words))
+      return window;
     pos = a + 1;
   }
   return std::nullopt;

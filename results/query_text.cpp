@@ -1,15 +1,13 @@
 // Node texts and keys of the result tree.
 #include "results/query_text.h"
 
-#include "text/word_extraction.h"
-
 #include <algorithm>
+
+#include "text/word_extraction.h"
 
 namespace tavik {
 
-QString FormatQueryText(const QString& query) {
-  return Tokenize(query).join(QLatin1Char(' '));
-}
+QString FormatQueryText(const QString& query) { return Tokenize(query).join(QLatin1Char(' ')); }
 
 QString QueryNodeText(const QueryRecord& query) {
   QString text;

@@ -16,7 +16,8 @@ QueryRecord Record(int type, int ut, int locations, const QString& query) {
 }
 
 TEST(QueryTextTest, FormatQueryTextJoinsWordsWithSingleBlanks) {
-  EXPECT_EQ(FormatQueryText(QStringLiteral("  [  house   of cards ]  ")), QStringLiteral("[ house of cards ]"));
+  EXPECT_EQ(FormatQueryText(QStringLiteral("  [  house   of cards ]  ")),
+            QStringLiteral("[ house of cards ]"));
   EXPECT_EQ(FormatQueryText(QStringLiteral("word")), QStringLiteral("word"));
   EXPECT_EQ(FormatQueryText(QStringLiteral("   ")), QString());
   // Only the blank separates: a tab stays inside its word.
@@ -28,12 +29,9 @@ TEST(QueryTextTest, QueryNodeTextHasThePrefixOfItsKindAndCount) {
     int type, ut, locations;
     const char* expected;
   } cases[] = {
-      {1, 255, 3, "T-All(3) [ house cards ]"},
-      {1, 0, 3, "All(3) [ house cards ]"},
-      {2, 0, 0, "Any(0) [ house cards ]"},
-      {3, 0, 12, "IPhrase(12) [ house cards ]"},
-      {4, 0, 1, "EPhrase(1) [ house cards ]"},
-      {0, 0, 5, "[ house cards ]"},
+      {1, 255, 3, "T-All(3) [ house cards ]"}, {1, 0, 3, "All(3) [ house cards ]"},
+      {2, 0, 0, "Any(0) [ house cards ]"},     {3, 0, 12, "IPhrase(12) [ house cards ]"},
+      {4, 0, 1, "EPhrase(1) [ house cards ]"}, {0, 0, 5, "[ house cards ]"},
       {7, 1, 5, "T-[ house cards ]"},
   };
   for (const auto& c : cases) {
@@ -46,7 +44,8 @@ TEST(QueryTextTest, QueryNodeTextHasThePrefixOfItsKindAndCount) {
 
 TEST(QueryTextTest, ResultLabelsCountRecordsAndFieldsFromOne) {
   SourceRecord file{1, QStringLiteral("/data/a.txt"), kFileTableName, {}};
-  EXPECT_EQ(ResultLabel(1, file, {QString(), 1, 0, 0}), QStringLiteral("Result1. </data/a.txt>-<<file>>-<1, 1>"));
+  EXPECT_EQ(ResultLabel(1, file, {QString(), 1, 0, 0}),
+            QStringLiteral("Result1. </data/a.txt>-<<file>>-<1, 1>"));
   SourceRecord table{2, QStringLiteral("/data/book.xlsx"), QStringLiteral("Sheet1"), {}};
   EXPECT_EQ(ResultLabel(12, table, {QString(), 2, 4, 40000}),
             QStringLiteral("Result12. </data/book.xlsx>-<Sheet1>-<40001, 5>"));
@@ -54,7 +53,8 @@ TEST(QueryTextTest, ResultLabelsCountRecordsAndFieldsFromOne) {
   EXPECT_EQ(ResultLabel(2, SourceRecord{}, {QString(), 9, 0, 0}), QStringLiteral("Result2. <>-<>-<1, 1>"));
   // A path with format markers is taken as it is.
   SourceRecord odd{3, QStringLiteral("/tmp/%1 %2/x.txt"), kFileTableName, {}};
-  EXPECT_EQ(ResultLabel(3, odd, {QString(), 3, 0, 0}), QStringLiteral("Result3. </tmp/%1 %2/x.txt>-<<file>>-<1, 1>"));
+  EXPECT_EQ(ResultLabel(3, odd, {QString(), 3, 0, 0}),
+            QStringLiteral("Result3. </tmp/%1 %2/x.txt>-<<file>>-<1, 1>"));
 }
 
 TEST(QueryTextTest, KeysAndPathParts) {

@@ -1,13 +1,13 @@
 // The copy, move and restore commands and their messages.
 #include "results/result_files.h"
 
+#include <QSet>
+
 #include "common/paths.h"
 #include "options/volumes.h"
 #include "results/query_text.h"
 #include "storage/personal_store.h"
 #include "storage/word_index.h"
-
-#include <QSet>
 
 namespace tavik {
 
@@ -41,7 +41,8 @@ void ResultFiles::CopyMoveSelected(const NodeRef& node, Mode mode) {
   if (!IsResultNodeKey(node.key)) {
     const int i = m_tree.FindQueryIndex(QueryNodeKey(node.text));
     if (i < 0) {
-      m_log.LogMessage(copy ? QStringLiteral("ERROR: Failed to copy query.") : QStringLiteral("ERROR: Failed to move query."),
+      m_log.LogMessage(copy ? QStringLiteral("ERROR: Failed to copy query.")
+                            : QStringLiteral("ERROR: Failed to move query."),
                        kOutputLog);
       return;
     }
@@ -58,7 +59,8 @@ void ResultFiles::CopyMoveSelected(const NodeRef& node, Mode mode) {
                      kOutputLog);
     return;
   }
-  m_log.LogMessage((copy ? QStringLiteral("Copying ") : QStringLiteral("Moving ")) + source.Source, kOutputLog);
+  m_log.LogMessage((copy ? QStringLiteral("Copying ") : QStringLiteral("Moving ")) + source.Source,
+                   kOutputLog);
   if (copy) {
     if (!CopyResultFile(source.Source, DepositDir() + SourceFileName(source.Source)))
       m_log.LogMessage(kFailedToCopy, kOutputLog);
@@ -122,8 +124,9 @@ void ResultFiles::MoveOne(const SourceRecord& source) {
   m_tree.RenameSourceInTree(source.Source, target);
   const QString oldDir = SourceDirectory(source.Source);
   if (!oldDir.isEmpty() && !m_personal.AddRestoreRecord(oldDir, DepositDir(), name))
-    m_log.LogMessage(QStringLiteral("WARNING: Failed to save move information in Personal db. Restore may fail."),
-                     kOutputLog);
+    m_log.LogMessage(
+        QStringLiteral("WARNING: Failed to save move information in Personal db. Restore may fail."),
+        kOutputLog);
 }
 
 bool ResultFiles::HasDiskSpace(qint64 required) {
@@ -136,8 +139,9 @@ bool ResultFiles::HasDiskSpace(qint64 required) {
   if (required < free) return true;
   const QString amount = QString::number(required);
   m_prompt.Ask(QStringLiteral("Tavik"),
-               QStringLiteral("Total Storage Required = ") + amount + QStringLiteral(".\nTotal Storage Needed = ") +
-                   amount + QStringLiteral(".\n\nFree up space. Operation aborted!"),
+               QStringLiteral("Total Storage Required = ") + amount +
+                   QStringLiteral(".\nTotal Storage Needed = ") + amount +
+                   QStringLiteral(".\n\nFree up space. Operation aborted!"),
                PromptButtons::Ok, PromptIcon::Warning);
   return false;
 }
@@ -146,7 +150,8 @@ bool ResultFiles::CopyResultFile(const QString& source, const QString& target) {
   return CopyRegularFile(*m_fs, source, target).ok();
 }
 
-bool ResultFiles::RenameSourceEntries(const QString& oldPath, const QString& newPath, const QString& tableName) {
+bool ResultFiles::RenameSourceEntries(const QString& oldPath, const QString& newPath,
+                                      const QString& tableName) {
   // Every table of a moved database file moves with it.
   QStringList tables;
   for (const SourceRecord& s : m_wordIndex.Sources())
@@ -179,13 +184,14 @@ void ResultFiles::RestoreFiles() {
     const QString from = deposit + names[i];
     const QString to = oldDirs[i] + names[i];
     if (!RestoreItem(to, from)) {
-      m_log.LogMessage(QStringLiteral("ERROR: Failed to restore ") + names[i] + QStringLiteral("."), kOutputLog);
+      m_log.LogMessage(QStringLiteral("ERROR: Failed to restore ") + names[i] + QStringLiteral("."),
+                       kOutputLog);
       continue;
     }
     if (!m_personal.DeleteRestoreRecord(oldDirs[i], deposit, names[i]))
-      m_log.LogMessage(QStringLiteral("WARNING: Failed to delete the restore record of ") + names[i] +
-                           QStringLiteral("."),
-                       kOutputLog);
+      m_log.LogMessage(
+          QStringLiteral("WARNING: Failed to delete the restore record of ") + names[i] + QStringLiteral("."),
+          kOutputLog);
     m_tree.RenameSourceInTree(from, to);
     if (!RenameSourceEntries(from, to, kFileTableName)) m_log.LogMessage(kFailedIndexUpdate, kOutputLog);
   }

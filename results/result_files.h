@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 #include "common/ports.h"
@@ -26,8 +25,8 @@ class ResultFiles {
  public:
   // Free-space questions go to the volume of the deposit directory (VolumeRootOf,
   // FreeBytes) until SetDepositRoot / SetFreeBytes say otherwise.
-  ResultFiles(ResultTree& tree, WordIndex& wordIndex, PersonalStore& personal, SharedState& state, LogSink& log,
-              PromptPort& prompt);
+  ResultFiles(ResultTree& tree, WordIndex& wordIndex, PersonalStore& personal, SharedState& state,
+              LogSink& log, PromptPort& prompt);
 
   void SetFileSystem(FileSystem& fs) { m_fs = &fs; }
   // The deposit drive's root, ending in "/" (the options' GetCurrentDrive).

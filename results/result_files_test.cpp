@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-
 #include <cerrno>
 
 #include "results/query_text.h"
@@ -38,7 +37,9 @@ class ResultFilesTest : public ::testing::Test, protected test::ResultStores {
     m_queries.push_back(query);
     return m_queries.back();
   }
-  NodeRef QueryNode(const QueryRecord& q) const { return {q.NodeKey, m_nodes.Find(q.NodeKey)->text, kRootText}; }
+  NodeRef QueryNode(const QueryRecord& q) const {
+    return {q.NodeKey, m_nodes.Find(q.NodeKey)->text, kRootText};
+  }
   NodeRef ResultNode(const QueryRecord& q, int i) const {
     const QString text = m_nodes.Find(q.NodeKey)->text;
     return {ResultNodeKey(q.Locations[size_t(i)].Label, text), q.Locations[size_t(i)].Label, text};
@@ -93,13 +94,16 @@ TEST_F(ResultFilesTest, CopyingAQueryCopiesAFileThatIsAResultTwiceOnce) {
 
 TEST_F(ResultFilesTest, CopyingOneResultAndItsFailures) {
   const QString a = File(QStringLiteral("a"), QStringLiteral("x.txt"));
-  QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(Source(a)), At(Source(QStringLiteral("/gone/y.txt")))}));
+  QueryRecord& q =
+      Run(Query(QStringLiteral("w"), 1, {At(Source(a)), At(Source(QStringLiteral("/gone/y.txt")))}));
   log.messages.clear();
   m_files.CopyMoveSelected(ResultNode(q, 0), ResultFiles::Mode::Copy);
   m_files.CopyMoveSelected(ResultNode(q, 1), ResultFiles::Mode::Copy);
-  m_files.CopyMoveSelected({QStringLiteral("Result9. <none>%x"), QStringLiteral("Result9. <none>"), QStringLiteral("x")},
-                           ResultFiles::Mode::Copy);
-  m_files.CopyMoveSelected({QStringLiteral("Stray Query"), QStringLiteral("Stray"), kRootText}, ResultFiles::Mode::Move);
+  m_files.CopyMoveSelected(
+      {QStringLiteral("Result9. <none>%x"), QStringLiteral("Result9. <none>"), QStringLiteral("x")},
+      ResultFiles::Mode::Copy);
+  m_files.CopyMoveSelected({QStringLiteral("Stray Query"), QStringLiteral("Stray"), kRootText},
+                           ResultFiles::Mode::Move);
   EXPECT_EQ(Logged(), (QStringList{QStringLiteral("Copying ") + a, QStringLiteral("Copying /gone/y.txt"),
                                    QStringLiteral("WARNING: Failed to copy."),
                                    QStringLiteral("ERROR: Failed to copy query result."),
@@ -130,8 +134,9 @@ TEST_F(ResultFilesTest, MovingAQueryMovesEachFileAndTheIndexTreeAndRestoreRecord
   // The tree and the labels name the new place.
   EXPECT_EQ(q.Locations[1].Label, QStringLiteral("Result2. <") + Deposit(QStringLiteral("note.txt")) +
                                       QStringLiteral(">-<<file>>-<1, 1>"));
-  EXPECT_EQ(m_nodes.ChildTexts(q.NodeKey)[2],
-            QStringLiteral("Result3. <") + Deposit(QStringLiteral("book.xls")) + QStringLiteral(">-<Sheet2>-<1, 1>"));
+  EXPECT_EQ(m_nodes.ChildTexts(q.NodeKey)[2], QStringLiteral("Result3. <") +
+                                                  Deposit(QStringLiteral("book.xls")) +
+                                                  QStringLiteral(">-<Sheet2>-<1, 1>"));
   QStringList oldDirs, names;
   ASSERT_TRUE(m_personal.GetRestoreRecords(m_state.DepositDir, oldDirs, names));
   EXPECT_EQ(names, (QStringList{QStringLiteral("book.xls"), QStringLiteral("note.txt")}));
@@ -195,7 +200,8 @@ TEST_F(ResultFilesTest, RestoreMovesBackWhatItCanAndKeepsTheRecordOfWhatFailed) 
   m_files.RestoreFiles();
   EXPECT_EQ(Logged(), (QStringList{QStringLiteral("Restoring Item: ") + Deposit(QStringLiteral("x.txt")),
                                    QStringLiteral("Restoring Item: ") + Deposit(QStringLiteral("y.txt")),
-                                   QStringLiteral("ERROR: Failed to restore y.txt."), QStringLiteral("Restore completed.")}));
+                                   QStringLiteral("ERROR: Failed to restore y.txt."),
+                                   QStringLiteral("Restore completed.")}));
   EXPECT_TRUE(QFileInfo::exists(a));
   EXPECT_TRUE(QFileInfo::exists(Deposit(QStringLiteral("y.txt"))));
   EXPECT_GE(m_index.GetSourceId(a, kFileTableName), 0);

@@ -91,7 +91,8 @@ void ResultTree::DeleteResultNode(const NodeRef& node) {
     QueryRecord& query = m_queries[size_t(at.query)];
     const Location location = query.Locations[size_t(at.location)];
     if (!m_personal.DeleteQueryLocation(query, location))
-      m_log.LogMessage(QStringLiteral("WARNING: Failed to delete query result from personal db."), kOutputLog);
+      m_log.LogMessage(QStringLiteral("WARNING: Failed to delete query result from personal db."),
+                       kOutputLog);
     query.Locations.erase(query.Locations.begin() + at.location);
   } else {
     m_log.LogMessage(QStringLiteral("ERROR: Failed to delete query result from personal db."), kOutputLog);
@@ -110,7 +111,8 @@ void ResultTree::RenameSourceInTree(const QString& oldPath, const QString& newPa
     return text;
   };
   for (const TreeNode& node : m_tree.Nodes())
-    if (IsResultNodeKey(node.key) && node.text.contains(from)) m_tree.SetNodeText(node.key, rewrite(node.text));
+    if (IsResultNodeKey(node.key) && node.text.contains(from))
+      m_tree.SetNodeText(node.key, rewrite(node.text));
   for (QueryRecord& query : m_queries)
     for (Location& location : query.Locations)
       if (location.Label.contains(from)) location.Label = rewrite(location.Label);

@@ -40,7 +40,8 @@ class ResultTreeTest : public ::testing::Test, protected test::ResultStores {
 TEST_F(ResultTreeTest, AQueryGetsItsNodeAndOneChildPerLocationInOrder) {
   const qint64 a = Source(QStringLiteral("/d/a.txt"));
   const qint64 b = Source(QStringLiteral("/d/book.xls"), QStringLiteral("Sheet1"));
-  QueryRecord& q = Run(Query(QStringLiteral("house cards"), 1, {At(a), At(b, 2, 7)}, {QStringLiteral("hous")}));
+  QueryRecord& q =
+      Run(Query(QStringLiteral("house cards"), 1, {At(a), At(b, 2, 7)}, {QStringLiteral("hous")}));
 
   EXPECT_EQ(q.NodeKey, QStringLiteral("All(2) [ house cards ]Query"));
   const TreeNode* node = m_nodes.Find(q.NodeKey);
@@ -68,7 +69,8 @@ TEST_F(ResultTreeTest, TheSameQueryTwiceWarnsAndKeepsTheFirstNodes) {
   Run(Query(QStringLiteral("word"), 1, {At(a)}));
   log.messages.clear();
   QueryRecord& second = Run(Query(QStringLiteral("word"), 1, {At(a)}));
-  EXPECT_EQ(log.Texts(kOutputLog), QStringList{QStringLiteral("WARNING: Failed to display result. Duplicate query.")});
+  EXPECT_EQ(log.Texts(kOutputLog),
+            QStringList{QStringLiteral("WARNING: Failed to display result. Duplicate query.")});
   EXPECT_TRUE(second.NodeKey.isEmpty());
   EXPECT_EQ(m_nodes.Nodes().size(), 2u);
   EXPECT_EQ(m_tree.FindQueryIndex(QStringLiteral("All(1) [ word ]Query")), 0);
@@ -85,13 +87,14 @@ TEST_F(ResultTreeTest, FindResultLocationFindsTheLabelUnderItsQueryAndNothingFor
   const qint64 a = Source(QStringLiteral("/d/a.txt"));
   const qint64 b = Source(QStringLiteral("/d/b.txt"));
   Run(Query(QStringLiteral("w"), 1, {At(a), At(b)}, {}, 255));  // "T-All(2) [ w ]"
-  Run(Query(QStringLiteral("w"), 1, {At(b), At(a)}));            // "All(2) [ w ]", a substring of the first
-  const ResultPosition found =
-      m_tree.FindResultLocation(QStringLiteral("All(2) [ w ]"), QStringLiteral("Result2. </d/a.txt>-<<file>>-<1, 1>"));
+  Run(Query(QStringLiteral("w"), 1, {At(b), At(a)}));           // "All(2) [ w ]", a substring of the first
+  const ResultPosition found = m_tree.FindResultLocation(
+      QStringLiteral("All(2) [ w ]"), QStringLiteral("Result2. </d/a.txt>-<<file>>-<1, 1>"));
   EXPECT_EQ(found.query, 1);
   EXPECT_EQ(found.location, 1);
   EXPECT_FALSE(m_tree.FindResultLocation(kRootText, QStringLiteral("All(2) [ w ]")).Found());
-  EXPECT_FALSE(m_tree.FindResultLocation(QStringLiteral("Any(9) [ none ]"), QStringLiteral("Result1.")).Found());
+  EXPECT_FALSE(
+      m_tree.FindResultLocation(QStringLiteral("Any(9) [ none ]"), QStringLiteral("Result1.")).Found());
 }
 
 TEST_F(ResultTreeTest, DeletingTheRootEmptiesTheTreeForThisRunOnly) {
@@ -134,7 +137,8 @@ TEST_F(ResultTreeTest, DeletingAResultNodeRemovesTheNodeItsLocationAndItsStoredR
   QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(a), At(b)}));
   const QString first = ResultNodeKey(q.Locations[0].Label, QStringLiteral("All(2) [ w ]"));
   m_tree.DeleteSelected(Node(first));
-  EXPECT_EQ(log.Texts(kOutputLog).last(), QStringLiteral("Deleted Item : Result1. </d/a.txt>-<<file>>-<1, 1>"));
+  EXPECT_EQ(log.Texts(kOutputLog).last(),
+            QStringLiteral("Deleted Item : Result1. </d/a.txt>-<<file>>-<1, 1>"));
   EXPECT_EQ(m_nodes.Find(first), nullptr);
   ASSERT_EQ(q.Locations.size(), 1u);
   EXPECT_EQ(q.Locations[0].Source, b);
@@ -158,8 +162,8 @@ TEST_F(ResultTreeTest, RenamingASourceRewritesEveryNodeAndLabelThatNamesIt) {
   EXPECT_EQ(m_nodes.ChildTexts(QStringLiteral("Any(1) [ y ]Query")),
             std::vector<QString>{QStringLiteral("Result1. </deposit/a.txt>-<<file>>-<1, 1>")});
   // Viewing keeps working: the node text still finds its location.
-  const ResultPosition at =
-      m_tree.FindResultLocation(QStringLiteral("All(2) [ x ]"), QStringLiteral("Result1. </deposit/a.txt>-<<file>>-<1, 1>"));
+  const ResultPosition at = m_tree.FindResultLocation(
+      QStringLiteral("All(2) [ x ]"), QStringLiteral("Result1. </deposit/a.txt>-<<file>>-<1, 1>"));
   EXPECT_EQ(at.location, 0);
 }
 

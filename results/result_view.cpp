@@ -1,14 +1,14 @@
 // Resolving a result node and preparing its file.
 #include "results/result_view.h"
 
+#include <QFile>
+
 #include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/convert/html_text.h"
 #include "indexer/convert/text_file.h"
 #include "options/extensions.h"
 #include "storage/word_index.h"
-
-#include <QFile>
 
 namespace tavik {
 
@@ -46,7 +46,8 @@ bool CopyOver(const QString& from, const QString& to) {
 
 }  // namespace
 
-PreparedFile PrepareResultFile(const QString& sourcePath, ConversionService& converter, const QString& tempDir) {
+PreparedFile PrepareResultFile(const QString& sourcePath, ConversionService& converter,
+                               const QString& tempDir) {
   const QString work = WithTrailingSlash(tempDir) + QLatin1String(kRichWorkFileName);
   const bool html = EndsWithExtension(sourcePath, QStringLiteral(".htm"));
   const bool asItIs = html || EndsWithExtension(sourcePath, QStringLiteral(".txt")) ||

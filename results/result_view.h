@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 #include "common/ports.h"
@@ -69,7 +68,8 @@ struct PreparedFile {
 // for ".htm", ".html", ".txt" and ".lnk" files or when the conversion service is
 // not running; otherwise the service's formatted view of the document. Empty
 // when the document cannot be opened or its view not written.
-PreparedFile PrepareResultFile(const QString& sourcePath, ConversionService& converter, const QString& tempDir);
+PreparedFile PrepareResultFile(const QString& sourcePath, ConversionService& converter,
+                               const QString& tempDir);
 
 // The text of a prepared file for the box: HTML decoded by its declared charset,
 // plain text by the plain-text rule. Fails for a file that cannot be read or that
@@ -78,7 +78,8 @@ Result<QString> ReadPreparedFile(const PreparedFile& file);
 
 // The record text of a table result is the search's GetFieldText
 // (search/field_text.h); a window may replace it, for tests.
-using RecordFetch = std::function<QString(const QString& path, const QString& table, qint64 field, qint64 record)>;
+using RecordFetch =
+    std::function<QString(const QString& path, const QString& table, qint64 field, qint64 record)>;
 
 // Line widths of the wrapped record text.
 inline constexpr int kResultsLineWidth = 65;

@@ -47,7 +47,8 @@ TEST_F(ResultViewTest, ANodeResolvesToItsFileOrTableRecordAndAQueryNodeToNothing
   EXPECT_EQ(target.record, 10);
 
   const QString queryText = m_nodes.Find(q.NodeKey)->text;
-  EXPECT_EQ(ResolveViewTarget(m_tree, m_index, {q.NodeKey, queryText, kRootText}, state).kind, ViewTarget::Nothing);
+  EXPECT_EQ(ResolveViewTarget(m_tree, m_index, {q.NodeKey, queryText, kRootText}, state).kind,
+            ViewTarget::Nothing);
 
   // The same file of the same query is on show already.
   state.viewedQuery = q.Query;
@@ -78,8 +79,8 @@ TEST_F(ResultViewTest, TextAndHtmlFilesAreCopiedOverTheWorkFile) {
   // Every view overwrites the work file; a file that is gone gives nothing.
   EXPECT_FALSE(PrepareResultFile(dir + QStringLiteral("gone.txt"), m_converter, temp).ok());
   // Binary data under a text name cannot be shown.
-  prepared = PrepareResultFile(Write(dir + QStringLiteral("bin.txt"), QByteArray("\x00\x01\x02\x00", 4)), m_converter,
-                               temp);
+  prepared = PrepareResultFile(Write(dir + QStringLiteral("bin.txt"), QByteArray("\x00\x01\x02\x00", 4)),
+                               m_converter, temp);
   EXPECT_FALSE(ReadPreparedFile(prepared).ok());
 }
 
@@ -98,7 +99,8 @@ TEST_F(ResultViewTest, DocumentsAreConvertedToAViewPageWhileTheServiceRuns) {
   EXPECT_FALSE(prepared.html);
 
   // A document that cannot be opened gives nothing.
-  EXPECT_FALSE(PrepareResultFile(Write(temp + QStringLiteral("broken.docx"), "not a zip"), m_converter, temp).ok());
+  EXPECT_FALSE(
+      PrepareResultFile(Write(temp + QStringLiteral("broken.docx"), "not a zip"), m_converter, temp).ok());
 }
 
 }  // namespace

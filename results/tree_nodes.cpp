@@ -2,9 +2,9 @@
 // of its parent's subtree), so Nodes() needs no walk.
 #include "results/tree_nodes.h"
 
-#include "results/query_text.h"
-
 #include <algorithm>
+
+#include "results/query_text.h"
 
 namespace tavik {
 
@@ -20,7 +20,8 @@ bool MemoryTree::AddNode(const QString& parentKey, const QString& key, const QSt
     m_nodes.push_back({key, text, parentKey, image});
     return true;
   }
-  auto parent = std::find_if(m_nodes.begin(), m_nodes.end(), [&](const TreeNode& n) { return n.key == parentKey; });
+  auto parent =
+      std::find_if(m_nodes.begin(), m_nodes.end(), [&](const TreeNode& n) { return n.key == parentKey; });
   if (parent == m_nodes.end()) return false;
   // The end of the parent's subtree: the nodes after it that descend from it.
   std::vector<QString> subtree{parentKey};
@@ -39,7 +40,8 @@ void MemoryTree::RemoveNode(const QString& key) {
   // Parents come before children, so one pass collects the whole subtree.
   for (const TreeNode& n : m_nodes)
     if (std::find(gone.begin(), gone.end(), n.parentKey) != gone.end()) gone.push_back(n.key);
-  std::erase_if(m_nodes, [&](const TreeNode& n) { return std::find(gone.begin(), gone.end(), n.key) != gone.end(); });
+  std::erase_if(m_nodes,
+                [&](const TreeNode& n) { return std::find(gone.begin(), gone.end(), n.key) != gone.end(); });
 }
 
 void MemoryTree::SetNodeText(const QString& key, const QString& text) {

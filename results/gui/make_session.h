@@ -11,9 +11,10 @@
 
 namespace tavik {
 
-inline std::unique_ptr<Session> MakeSession(SharedState& state, MessageLog& log, EventPump& pump, PromptPort& prompt,
-                                            const Clock& clock) {
-  if constexpr (std::is_constructible_v<Session, SharedState&, MessageLog&, EventPump&, PromptPort&, const Clock&>)
+inline std::unique_ptr<Session> MakeSession(SharedState& state, MessageLog& log, EventPump& pump,
+                                            PromptPort& prompt, const Clock& clock) {
+  if constexpr (std::is_constructible_v<Session, SharedState&, MessageLog&, EventPump&, PromptPort&,
+                                        const Clock&>)
     return std::make_unique<Session>(state, log, pump, prompt, clock);
   else
     return std::make_unique<Session>(state, log, prompt, clock);

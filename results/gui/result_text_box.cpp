@@ -3,7 +3,6 @@
 
 #include <QTextCursor>
 #include <QTextEdit>
-
 #include <algorithm>
 
 namespace tavik {

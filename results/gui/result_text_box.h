@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QColor>
-
 #include <vector>
 
 #include "results/keyword_finder.h"

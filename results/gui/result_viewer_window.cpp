@@ -1,12 +1,12 @@
 // The Result Viewer's layout and buttons.
 #include "results/gui/result_viewer_window.h"
 
-#include "results/gui/wait_cursor.h"
-
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include "results/gui/wait_cursor.h"
 
 namespace tavik {
 

@@ -3,6 +3,14 @@
 // results_controller_view.cpp.
 #include "results/gui/results_controller.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <climits>
+
 #include "app/session.h"
 #include "common/paths.h"
 #include "options/options.h"
@@ -15,15 +23,6 @@
 #include "storage/personal_store.h"
 #include "storage/stop_words_store.h"
 #include "storage/word_index.h"
-
-#include <QAction>
-#include <QMenu>
-#include <QPushButton>
-#include <QTextEdit>
-#include <QTimer>
-#include <QTreeWidget>
-
-#include <climits>
 
 namespace tavik {
 
@@ -61,12 +60,18 @@ ResultsController::ResultsController(Session& session, EventPump& pump, const Re
   tv1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tv1, &QTreeWidget::customContextMenuRequested, this, &ResultsController::tv1_MouseUp);
   connect(tv1, &QTreeWidget::itemDoubleClicked, this, [this] { tv1_DblClick(); });
-  connect(widgets.menuSearchResultView, &QAction::triggered, this, &ResultsController::menuSearchResultView_Click);
-  connect(widgets.menuSearchResultBrowse, &QAction::triggered, this, &ResultsController::menuSearchResultBrowse_Click);
-  connect(widgets.menuSearchResultDelete, &QAction::triggered, this, &ResultsController::menuSearchResultDelete_Click);
-  connect(widgets.menuSearchResultCopy, &QAction::triggered, this, &ResultsController::menuSearchResultCopy_Click);
-  connect(widgets.menuSearchResultMove, &QAction::triggered, this, &ResultsController::menuSearchResultMove_Click);
-  connect(widgets.menuSearchResultPrint, &QAction::triggered, this, &ResultsController::menuSearchResultPrint_Click);
+  connect(widgets.menuSearchResultView, &QAction::triggered, this,
+          &ResultsController::menuSearchResultView_Click);
+  connect(widgets.menuSearchResultBrowse, &QAction::triggered, this,
+          &ResultsController::menuSearchResultBrowse_Click);
+  connect(widgets.menuSearchResultDelete, &QAction::triggered, this,
+          &ResultsController::menuSearchResultDelete_Click);
+  connect(widgets.menuSearchResultCopy, &QAction::triggered, this,
+          &ResultsController::menuSearchResultCopy_Click);
+  connect(widgets.menuSearchResultMove, &QAction::triggered, this,
+          &ResultsController::menuSearchResultMove_Click);
+  connect(widgets.menuSearchResultPrint, &QAction::triggered, this,
+          &ResultsController::menuSearchResultPrint_Click);
   connect(widgets.cmdAbortView, &QPushButton::clicked, this, &ResultsController::cmdAbortView_Click);
   // "Print View" prints what the box shows, as the pop-up's Print does.
   connect(widgets.cmdPrintView, &QPushButton::clicked, this, &ResultsController::menuSearchResultPrint_Click);
@@ -90,8 +95,8 @@ NodeRef ResultsController::SelectedNode() const {
 
 bool ResultsController::BrowseOffered() const {
   const QString text = SelectedNode().text;
-  return (text.contains(QStringLiteral(".html")) || text.contains(QStringLiteral(".htm>"))) && m_browserAvailable &&
-         m_browserAvailable();
+  return (text.contains(QStringLiteral(".html")) || text.contains(QStringLiteral(".htm>"))) &&
+         m_browserAvailable && m_browserAvailable();
 }
 
 void ResultsController::tv1_MouseUp(const QPoint& at) {

@@ -4,17 +4,6 @@
 // moving the shown file, and printing to a PDF read back with pdftotext.
 #include "results/gui/results_controller.h"
 
-#include "app/message_log.h"
-#include "app/session.h"
-#include "common/testsupport/test_support.h"
-#include "options/clock.h"
-#include "results/gui/browser_window.h"
-#include "results/gui/make_session.h"
-#include "results/gui/result_viewer_window.h"
-#include "results/query_text.h"
-#include "storage/word_index.h"
-#include "text/reformat_text.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -31,6 +20,17 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include "app/message_log.h"
+#include "app/session.h"
+#include "common/testsupport/test_support.h"
+#include "options/clock.h"
+#include "results/gui/browser_window.h"
+#include "results/gui/make_session.h"
+#include "results/gui/result_viewer_window.h"
+#include "results/query_text.h"
+#include "storage/word_index.h"
+#include "text/reformat_text.h"
 
 namespace tavik {
 
@@ -63,8 +63,8 @@ class ResultsControllerTest : public QObject {
     return m_session->wordIndex().GetSourceId(path, table);
   }
   // Adds a query as the search does: nodes, then the list.
-  QueryRecord& Run(const QString& typed, int type, const std::vector<qint64>& sources, const QStringList& words,
-                   int ut = 0) {
+  QueryRecord& Run(const QString& typed, int type, const std::vector<qint64>& sources,
+                   const QStringList& words, int ut = 0) {
     QueryRecord q;
     q.Query = QStringLiteral("[ ") + typed + QStringLiteral(" ]");
     q.Type = type;
@@ -187,6 +187,18 @@ class ResultsControllerTest : public QObject {
     QCOMPARE(root->childCount(), 1);
     QCOMPARE(m_session->Queries.size(), size_t(1));
     QVERIFY(OutputLog().contains(QStringLiteral("Deleted Item : Any(2) [ house ]")));
+
+    // The same query again shows no second node.
+    Run(QStringLiteral("none"), 4, {}, {QStringLiteral("none")});
+    QCOMPARE(root->childCount(), 1);
+    QVERIFY(OutputLog().contains(QStringLiteral("WARNING: Failed to display result. Duplicate query.")));
+
+    // Deleting the root empties the tree but keeps the root.
+    Select(root);
+    m_w.menuSearchResultDelete->trigger();
+    QCOMPARE(m_w.tv1->topLevelItemCount(), 1);
+    QCOMPARE(m_w.tv1->topLevelItem(0)->childCount(), 0);
+    QVERIFY(m_session->Queries.empty());
   }
 
   void thePopUpOffersBrowseOnlyForHtmlResults() {
@@ -236,8 +248,10 @@ class ResultsControllerTest : public QObject {
   }
 
   void viewingAFileColoursEveryKeywordBlueAndBold() {
-    const QString path = Write(QStringLiteral("story.txt"), "The house of cards.\nHouses fall; a card stays.");
-    QueryRecord& q = Run(QStringLiteral("house cards"), 1, {Source(path)}, {QStringLiteral("hous"), QStringLiteral("card")});
+    const QString path =
+        Write(QStringLiteral("story.txt"), "The house of cards.\nHouses fall; a card stays.");
+    QueryRecord& q = Run(QStringLiteral("house cards"), 1, {Source(path)},
+                         {QStringLiteral("hous"), QStringLiteral("card")});
     Select(ResultItem(q, 0));
     m_controller->tv1_DblClick();
     QCOMPARE(Shown(), QStringLiteral("The house of cards.\nHouses fall; a card stays."));
@@ -265,8 +279,9 @@ class ResultsControllerTest : public QObject {
     thesaurus.Type = 1;
     thesaurus.UT = 255;
     thesaurus.Locations.push_back({QString(), Source(other), 0, 0});
-    thesaurus.Words.push_back({QStringLiteral("home"), {QStringLiteral("home"), QStringLiteral("dwellings"),
-                                                        QStringLiteral("houses")}});
+    thesaurus.Words.push_back(
+        {QStringLiteral("home"),
+         {QStringLiteral("home"), QStringLiteral("dwellings"), QStringLiteral("houses")}});
     m_controller->AddQueryNodes(thesaurus, 1);
     m_session->Queries.push_back(thesaurus);
     Select(Item(thesaurus.Locations[0].Label));
@@ -293,10 +308,12 @@ class ResultsControllerTest : public QObject {
     for (int i = 0; i < 40; ++i) record += QStringLiteral("svalbard%1 ").arg(i);
     m_controller->SetRecordFetch([&](const QString&, const QString&, qint64, qint64) { return record; });
     m_controller->tv1_DblClick();
-    QCOMPARE(Shown(), ReformatText(record, 65, QStringLiteral("\r\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(Shown(), ReformatText(record, 65, QStringLiteral("\r\n"))
+                          .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_controller->menuSearchResultView_Click();
     QCOMPARE(m_controller->viewer()->rTxtResultViewer->toPlainText(),
-             ReformatText(record, 120, QStringLiteral("\r\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+             ReformatText(record, 120, QStringLiteral("\r\n"))
+                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   }
 
   void abortViewEmptiesTheBoxAlsoWhileAViewLoads() {
@@ -339,14 +356,16 @@ class ResultsControllerTest : public QObject {
 
   void findNextStepsThroughTheKeywordsAndWrapsAround() {
     const QString path = Write(QStringLiteral("a.txt"), "card one house two card");
-    QueryRecord& q = Run(QStringLiteral("house card"), 1, {Source(path)}, {QStringLiteral("hous"), QStringLiteral("card")});
+    QueryRecord& q = Run(QStringLiteral("house card"), 1, {Source(path)},
+                         {QStringLiteral("hous"), QStringLiteral("card")});
     Select(ResultItem(q, 0));
     m_controller->menuSearchResultView_Click();
     ResultViewerWindow* viewer = m_controller->viewer();
     QVERIFY(viewer->isVisible());
     QCOMPARE(viewer->objectName(), QStringLiteral("frmViewResult"));
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Result Viewer"));
-    QCOMPARE(viewer->cmdNext->toolTip(), QStringLiteral("Find the next occurrence of the current search query"));
+    QCOMPARE(viewer->cmdNext->toolTip(),
+             QStringLiteral("Find the next occurrence of the current search query"));
     QCOMPARE(viewer->rTxtResultViewer->toPlainText(), QStringLiteral("card one house two card"));
     QCOMPARE(HighlightedRuns(viewer->rTxtResultViewer), QString());  // the viewer starts unhighlighted
 
@@ -359,7 +378,8 @@ class ResultsControllerTest : public QObject {
     QVERIFY(m_prompt.asked.isEmpty());
     viewer->cmdNext->click();
     QCOMPARE(m_prompt.asked,
-             QStringList{QStringLiteral("Reached the end of the document.\nSearch will resume from the beginning.")});
+             QStringList{
+                 QStringLiteral("Reached the end of the document.\nSearch will resume from the beginning.")});
     viewer->cmdNext->click();
     QCOMPARE(viewer->rTxtResultViewer->textCursor().selectionStart(), 0);
     viewer->cmdResultViewerExit->click();
@@ -378,7 +398,8 @@ class ResultsControllerTest : public QObject {
     QCOMPARE(Shown(), QStringLiteral("a house"));
     QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("hous|"));
     QVERIFY(OutputLog().contains(QStringLiteral("Move Item : Result1. <") + path));
-    QCOMPARE(m_w.tv1->currentItem()->text(0), QStringLiteral("Result1. <") + moved + QStringLiteral(">-<<file>>-<1, 1>"));
+    QCOMPARE(m_w.tv1->currentItem()->text(0),
+             QStringLiteral("Result1. <") + moved + QStringLiteral(">-<<file>>-<1, 1>"));
     QVERIFY(m_session->wordIndex().GetSourceIndex(q.Locations[0].Source) >= 0);
     QCOMPARE(m_session->wordIndex().GetSourcePath(q.Locations[0].Source), moved);
 

@@ -1,15 +1,14 @@
 // The results controller's viewing side: showing a result in the Results tab's
 // box, the Result Viewer with Find Next, Browse, Abort View and printing.
-#include "results/gui/results_controller.h"
-
-#include "app/session.h"
-#include "results/gui/result_viewer_window.h"
-#include "results/gui/wait_cursor.h"
-#include "text/reformat_text.h"
-
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+
+#include "app/session.h"
+#include "results/gui/result_viewer_window.h"
+#include "results/gui/results_controller.h"
+#include "results/gui/wait_cursor.h"
+#include "text/reformat_text.h"
 
 namespace tavik {
 
@@ -46,7 +45,8 @@ void ResultsController::ShowResult(const NodeRef& node) {
     m_results.ResetFormat();
   } else {
     m_view.recordText.clear();
-    const PreparedFile prepared = PrepareResultFile(target.path, m_session.converter(), m_session.state().TempDir);
+    const PreparedFile prepared =
+        PrepareResultFile(target.path, m_session.converter(), m_session.state().TempDir);
     if (!Yield()) return;
     if (!prepared.ok() || !m_results.Load(prepared)) {
       // Nothing on show, so a second try converts again.
@@ -83,7 +83,8 @@ void ResultsController::HighlightKeywords(ResultTextBox& box, const QueryRecord&
 const QueryRecord* ResultsController::ViewedQuery() const {
   const std::vector<QueryRecord>& queries = m_tree->Queries();
   const int i = m_view.viewedQueryIndex;
-  if (i >= 0 && size_t(i) < queries.size() && queries[size_t(i)].Query == m_view.viewedQuery) return &queries[size_t(i)];
+  if (i >= 0 && size_t(i) < queries.size() && queries[size_t(i)].Query == m_view.viewedQuery)
+    return &queries[size_t(i)];
   // Deletes may have moved it.
   for (const QueryRecord& q : queries)
     if (q.Query == m_view.viewedQuery && !m_view.viewedQuery.isEmpty()) return &q;
@@ -108,16 +109,17 @@ void ResultsController::HighlightNextKeyword() {
   const QueryRecord* query = ViewedQuery();
   if (!query) return;
   const StopWordTest stop = StopWords();
-  const std::optional<TextSpan> hit =
-      FindNextKeyword(m_viewerBox->PlainText(), KeywordCandidatesFor(*query, stop), m_view.findPosition, stop);
+  const std::optional<TextSpan> hit = FindNextKeyword(
+      m_viewerBox->PlainText(), KeywordCandidatesFor(*query, stop), m_view.findPosition, stop);
   if (hit) {
     m_viewerBox->SelectHit(*hit);
     m_view.findPosition = hit->start + hit->length;
     return;
   }
-  m_session.prompt().Ask(QStringLiteral("Result Viewer"),
-                         QStringLiteral("Reached the end of the document.\nSearch will resume from the beginning."),
-                         PromptButtons::Ok, PromptIcon::Information);
+  m_session.prompt().Ask(
+      QStringLiteral("Result Viewer"),
+      QStringLiteral("Reached the end of the document.\nSearch will resume from the beginning."),
+      PromptButtons::Ok, PromptIcon::Information);
   m_view.findPosition = 0;
 }
 

@@ -4,6 +4,13 @@
 // the setup directory it is given (the stores and the sample file are written
 // there), or in a scratch one.
 // Usage: tavik_results_screenshot OUT.png [SETUP_DIR]
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
 #include "app/gui/main_window.h"
 #include "app/message_log.h"
 #include "app/qt_event_pump.h"
@@ -13,13 +20,6 @@
 #include "results/gui/make_session.h"
 #include "results/gui/results_controller.h"
 #include "storage/word_index.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTreeWidget>
 
 namespace {
 
@@ -66,20 +66,30 @@ int main(int argc, char* argv[]) {
   sample.write(kSample);
   sample.close();
   bool changed = false;
-  session.wordIndex().AddOrUpdateSource(sample.fileName(), tavik::kFileTableName, QDateTime::currentDateTime(), changed);
+  session.wordIndex().AddOrUpdateSource(sample.fileName(), tavik::kFileTableName,
+                                        QDateTime::currentDateTime(), changed);
   tavik::QueryRecord query;
   query.Query = QStringLiteral("[ house cards ]");
   query.Type = tavik::kAllWords;
   query.Words = {{QStringLiteral("hous"), {}}, {QStringLiteral("card"), {}}};
-  query.Locations.push_back({QString(), session.wordIndex().GetSourceId(sample.fileName(), tavik::kFileTableName), 0, 0});
+  query.Locations.push_back(
+      {QString(), session.wordIndex().GetSourceId(sample.fileName(), tavik::kFileTableName), 0, 0});
 
   // The main window may carry its own controller already.
   auto* controller = window.findChild<tavik::ResultsController*>();
   if (!controller) {
-    tavik::ResultsWidgets w{window.tv1, window.rtxtResults, window.cmdPrintView, window.cmdAbortView,
-                            window.TimerAbort, window.mnuSearchResult, window.menuSearchResultView,
-                            window.menuSearchResultBrowse, window.menuSearchResultDelete, window.menuSearchResultCopy,
-                            window.menuSearchResultMove, window.menuSearchResultPrint};
+    tavik::ResultsWidgets w{window.tv1,
+                            window.rtxtResults,
+                            window.cmdPrintView,
+                            window.cmdAbortView,
+                            window.TimerAbort,
+                            window.mnuSearchResult,
+                            window.menuSearchResultView,
+                            window.menuSearchResultBrowse,
+                            window.menuSearchResultDelete,
+                            window.menuSearchResultCopy,
+                            window.menuSearchResultMove,
+                            window.menuSearchResultPrint};
     controller = new tavik::ResultsController(session, pump, w, &window);
   }
   controller->AddQueryNodes(query, int(session.Queries.size()));
@@ -90,7 +100,8 @@ int main(int argc, char* argv[]) {
   window.show();
   window.tv1->expandAll();
   window.tv1->setCurrentItem(
-      window.tv1->findItems(session.Queries.back().Locations[0].Label, Qt::MatchExactly | Qt::MatchRecursive).value(0));
+      window.tv1->findItems(session.Queries.back().Locations[0].Label, Qt::MatchExactly | Qt::MatchRecursive)
+          .value(0));
   controller->tv1_DblClick();
   QApplication::processEvents();
   const bool saved = window.grab().save(target);

@@ -1,13 +1,13 @@
 // Printing through QPrinter, one line of text after another.
 #include "results/gui/text_printing.h"
 
-#include "results/result_view.h"
-#include "text/reformat_text.h"
-
 #include <QFontDatabase>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPainter>
+
+#include "results/result_view.h"
+#include "text/reformat_text.h"
 
 namespace tavik {
 

@@ -1,12 +1,11 @@
 // TreeWidgetNodes: keys in item data, a lazily rebuilt key index.
 #include "results/gui/tree_widget_nodes.h"
 
+#include <QTreeWidget>
+#include <functional>
+
 #include "results/gui/query_icons.h"
 #include "results/query_text.h"
-
-#include <QTreeWidget>
-
-#include <functional>
 
 namespace tavik {
 
@@ -81,7 +80,8 @@ std::vector<TreeNode> TreeWidgetNodes::Nodes() const {
     QTreeWidgetItem* top = m_tree->topLevelItem(i);
     if (Key(top) != kRootKey) continue;
     ForEachBelow(top, [&nodes](QTreeWidgetItem* item) {
-      nodes.push_back({Key(item), item->text(0), Key(item->parent()), item->data(0, Qt::UserRole + 1).toInt()});
+      nodes.push_back(
+          {Key(item), item->text(0), Key(item->parent()), item->data(0, Qt::UserRole + 1).toInt()});
     });
   }
   return nodes;

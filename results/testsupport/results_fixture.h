@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <vector>
 
 #include "common/testsupport/test_support.h"
@@ -53,7 +52,9 @@ class ResultStores {
     for (const QString& w : words) q.Words.push_back({w, {}});
     return q;
   }
-  static Location At(qint64 source, qint64 field = 0, qint64 record = 0) { return {QString(), source, field, record}; }
+  static Location At(qint64 source, qint64 field = 0, qint64 record = 0) {
+    return {QString(), source, field, record};
+  }
 
   RecordingLog log;
   QTemporaryDir m_dir;
