@@ -106,9 +106,14 @@ void ResultsController::tv1_MouseUp(const QPoint& at) {
   m_w.mnuSearchResult->popup(m_w.tv1->viewport()->mapToGlobal(at));
 }
 
-void ResultsController::menuSearchResultDelete_Click() { m_tree->DeleteSelected(SelectedNode()); }
+void ResultsController::menuSearchResultDelete_Click() {
+  // With nothing selected there is nothing to delete (the root would empty the tree).
+  if (!m_w.tv1->currentItem()) return;
+  m_tree->DeleteSelected(SelectedNode());
+}
 
 void ResultsController::menuSearchResultCopy_Click() {
+  if (!m_w.tv1->currentItem()) return;
   WaitCursor wait;
   const NodeRef node = SelectedNode();
   m_session.log().LogMessage(QStringLiteral("Copy Item : ") + node.text, kOutputLog);
@@ -116,6 +121,7 @@ void ResultsController::menuSearchResultCopy_Click() {
 }
 
 void ResultsController::menuSearchResultMove_Click() {
+  if (!m_w.tv1->currentItem()) return;
   WaitCursor wait;
   WithShownFileReleased([this] {
     const NodeRef node = SelectedNode();

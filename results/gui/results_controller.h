@@ -84,7 +84,8 @@ class ResultsController final : public QObject {
   // Find Next in the Result Viewer.
   void HighlightNextKeyword();
 
-  // The selected node as the core sees it; the root when nothing is selected.
+  // The selected node as the core sees it; the root when nothing is selected
+  // (Delete, Copy and Move then do nothing).
   NodeRef SelectedNode() const;
   // True when the pop-up menu offers Browse for the selected node.
   bool BrowseOffered() const;
