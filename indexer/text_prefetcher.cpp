@@ -41,7 +41,11 @@ void TextPrefetcher::Start(const QString& dir, QHash<QString, QDateTime> indexed
 }
 
 void TextPrefetcher::Stop() {
-  m_stop = true;
+  {
+    // Under the lock: a worker between testing m_stop and waiting must not miss it.
+    std::lock_guard lock(m_mutex);
+    m_stop = true;
+  }
   m_changed.notify_all();
   if (m_thread.joinable()) m_thread.join();
   std::lock_guard lock(m_mutex);
