@@ -11,13 +11,14 @@
 
 namespace tavik {
 
-inline std::unique_ptr<Session> MakeSession(SharedState& state, MessageLog& log, EventPump& pump,
-                                            PromptPort& prompt, const Clock& clock) {
-  if constexpr (std::is_constructible_v<Session, SharedState&, MessageLog&, EventPump&, PromptPort&,
-                                        const Clock&>)
-    return std::make_unique<Session>(state, log, pump, prompt, clock);
+// A template, so only the branch that fits the constructor is ever compiled.
+template <typename S = Session>
+std::unique_ptr<S> MakeSession(SharedState& state, MessageLog& log, EventPump& pump, PromptPort& prompt,
+                               const Clock& clock) {
+  if constexpr (std::is_constructible_v<S, SharedState&, MessageLog&, EventPump&, PromptPort&, const Clock&>)
+    return std::make_unique<S>(state, log, pump, prompt, clock);
   else
-    return std::make_unique<Session>(state, log, prompt, clock);
+    return std::make_unique<S>(state, log, prompt, clock);
 }
 
 }  // namespace tavik
