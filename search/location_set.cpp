@@ -19,6 +19,47 @@ uint64_t Mix(uint64_t x) {
 
 bool Poll(const AbortPoll& aborted, size_t i) { return i % kPollStride == 0 && aborted && aborted(); }
 
+bool Before(const Location& a, const Location& b) {
+  if (a.Source != b.Source) return a.Source < b.Source;
+  if (a.Field != b.Field) return a.Field < b.Field;
+  return a.Record < b.Record;
+}
+
+// The word index hands out a word's rows in (Source, Field, Record) order; two
+// such lists meet by walking them side by side, without hashing.
+bool Sorted(const std::vector<Location>& list) {
+  for (size_t i = 1; i < list.size(); ++i)
+    if (Before(list[i], list[i - 1])) return false;
+  return true;
+}
+
+bool IntersectSorted(std::vector<Location>& target, const std::vector<Location>& other, const AbortPoll& aborted) {
+  std::vector<Location> kept;
+  size_t j = 0;
+  for (size_t i = 0; i < target.size(); ++i) {
+    if (Poll(aborted, i)) return false;
+    while (j < other.size() && Before(other[j], target[i])) ++j;
+    if (j < other.size() && SamePlace(other[j], target[i])) kept.push_back(target[i]);
+  }
+  target = std::move(kept);
+  return true;
+}
+
+bool UniteSorted(std::vector<Location>& target, const std::vector<Location>& other, const AbortPoll& aborted,
+                 size_t limit) {
+  const size_t before = target.size();
+  std::vector<Location> added;
+  size_t i = 0;
+  for (size_t k = 0; k < other.size() && before + added.size() < limit; ++k) {
+    if (Poll(aborted, k)) return false;
+    while (i < before && Before(target[i], other[k])) ++i;
+    if (i < before && SamePlace(target[i], other[k])) continue;
+    added.push_back(other[k]);
+  }
+  target.insert(target.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  return true;
+}
+
 }  // namespace
 
 LocationSet::LocationSet(size_t expected) {
@@ -59,6 +100,7 @@ void LocationSet::Grow() {
 
 bool IntersectLocations(std::vector<Location>& target, const std::vector<Location>& other,
                         const AbortPoll& aborted) {
+  if (Sorted(target) && Sorted(other)) return IntersectSorted(target, other, aborted);
   std::vector<char> keep(target.size(), 0);
   size_t step = 0;
   // Hash the shorter list and walk the longer one. Target may only be hashed by
@@ -98,6 +140,7 @@ bool IntersectLocations(std::vector<Location>& target, const std::vector<Locatio
 bool UniteLocations(std::vector<Location>& target, const std::vector<Location>& other,
                     const AbortPoll& aborted, size_t limit) {
   if (other.empty() || target.size() >= limit) return true;
+  if (Sorted(target) && Sorted(other)) return UniteSorted(target, other, aborted, limit);
   LocationSet before(target.size());
   size_t step = 0;
   for (size_t i = 0; i < target.size(); ++i) {

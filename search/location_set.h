@@ -1,7 +1,9 @@
 // Membership of locations by hashing, and the order-keeping intersection and
-// union of location lists built on it. Both cost the sum of the two lengths, not
-// their product, and give exactly the lists an entry-by-entry scan would give.
-// A location is the triple (Source, Field, Record); its label plays no part.
+// union of location lists built on it (or, when both lists are in (Source, Field,
+// Record) order as the word index hands them out, on a side-by-side walk). Both
+// cost the sum of the two lengths, not their product, and give exactly the lists
+// an entry-by-entry scan would give. A location is the triple (Source, Field,
+// Record); its label plays no part.
 #pragma once
 
 #include "storage/records.h"

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <tuple>
 
 namespace tavik {
 namespace {
@@ -64,8 +66,15 @@ TEST(LocationSet, IntersectAndUniteMatchTheOrderedScanOnRandomLists) {
     // are long enough to cross the poll stride.
     const int spread = round % 3 == 0 ? 5 : round % 3 == 1 ? 60 : 3000;
     const size_t maxSize = round % 10 == 0 ? 2500 : 40;
-    const List target = RandomList(rng, maxSize, spread);
-    const List other = RandomList(rng, maxSize, spread);
+    List target = RandomList(rng, maxSize, spread);
+    List other = RandomList(rng, maxSize, spread);
+    // Lists as the index hands them out (sorted, with repeats here too) take the
+    // side-by-side walk; the others the hashed path.
+    auto byPlace = [](const Location& a, const Location& b) {
+      return std::tie(a.Source, a.Field, a.Record) < std::tie(b.Source, b.Field, b.Record);
+    };
+    if (round % 2 == 0) std::sort(target.begin(), target.end(), byPlace);
+    if (round % 4 < 2) std::sort(other.begin(), other.end(), byPlace);
 
     List intersected = target;
     ASSERT_TRUE(IntersectLocations(intersected, other, {}));
@@ -89,7 +98,9 @@ TEST(LocationSet, AStopLeavesTheTargetAsItWas) {
   EXPECT_FALSE(IntersectLocations(t, other, stopAtSecondPoll));
   EXPECT_TRUE(SameList(t, target));
   polls = 0;
-  EXPECT_FALSE(UniteLocations(t, List{Location{QString(), -1, 0, 0}}, stopAtSecondPoll));
+  List more;
+  for (int i = 0; i < 3000; ++i) more.push_back(Location{QString(), 5000 + i, 0, 0});
+  EXPECT_FALSE(UniteLocations(t, more, stopAtSecondPoll));
   EXPECT_TRUE(SameList(t, target));
 
   polls = -1000;
