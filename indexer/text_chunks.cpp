@@ -82,11 +82,14 @@ namespace {
 std::atomic<quint64> g_nextVocabulary{1};
 }  // namespace
 
-Vocabulary::Vocabulary(StopWordTest isStopWord)
-    : m_isStopWord(std::move(isStopWord)), m_serial(g_nextVocabulary.fetch_add(1)) {}
+Vocabulary::Vocabulary(StopWordTest isStopWord, int maxTokens, int maxWords)
+    : m_isStopWord(std::move(isStopWord)),
+      m_maxTokens(maxTokens),
+      m_maxWords(maxWords),
+      m_serial(g_nextVocabulary.fetch_add(1)) {}
 
 int Vocabulary::KeyOfWord(const QString& word, QString* unkeyed) {
-  if (m_wordKeys.size() >= kMaxWords) {
+  if (m_wordKeys.size() >= m_maxWords) {
     const int found = m_wordKeys.Find(word);
     if (found >= 0) return found;
     *unkeyed = word;
@@ -107,7 +110,7 @@ int Vocabulary::WordOfToken(QStringView token, QString* unkeyed) {
   m_scratch.clear();
   AppendIndexWords(token, m_isStopWord, m_scratch);
   const int word = m_scratch.isEmpty() ? kDropped : KeyOfWord(m_scratch.front(), unkeyed);
-  if (known < 0 && m_tokens.size() < kMaxTokens) {
+  if (known < 0 && m_tokens.size() < m_maxTokens) {
     m_tokens.Intern(token);
     m_tokenWords.push_back(word);
   }

@@ -66,12 +66,15 @@ class ChunkReader {
 // One thread uses a vocabulary, for one document at a time.
 class Vocabulary {
  public:
-  explicit Vocabulary(StopWordTest isStopWord);
+  // Past maxTokens distinct tokens new tokens are not remembered; past maxWords
+  // distinct words a new word gets no key (kNoKey) and is passed on at every
+  // occurrence. Both bound the memory a hostile text can take.
+  explicit Vocabulary(StopWordTest isStopWord, int maxTokens = kMaxTokens, int maxWords = kMaxWords);
   Vocabulary(const Vocabulary&) = delete;
   Vocabulary& operator=(const Vocabulary&) = delete;
 
-  // The key of the index word the token gives, -1 when the pipeline drops it.
-  // Past kMaxWords distinct words a kept word gets no key: kNoKey.
+  // The key of the index word the token gives, kDropped when the pipeline drops
+  // it, kNoKey (with the word in *unkeyed) when the word has no key.
   int WordOfToken(QStringView token, QString* unkeyed);
   const QString& Word(int key) const { return m_words[static_cast<size_t>(key)]; }
   // Unique among all vocabularies of the process: keys of two vocabularies are
@@ -95,8 +98,8 @@ class Vocabulary {
 
   static constexpr int kDropped = -1;
   static constexpr int kNoKey = -2;
-  static constexpr int kMaxTokens = 4'000'000;
-  static constexpr int kMaxWords = 4'000'000;
+  static constexpr int kMaxTokens = 1'000'000;
+  static constexpr int kMaxWords = 1'000'000;
 
  private:
   int KeyOfWord(const QString& word, QString* unkeyed);
@@ -108,6 +111,8 @@ class Vocabulary {
   std::vector<QString> m_words;
   std::vector<quint32> m_stamps;
   quint32 m_document = 0;
+  int m_maxTokens;
+  int m_maxWords;
   quint64 m_serial;
   QStringList m_scratch;
 };
@@ -117,7 +122,8 @@ class Vocabulary {
 class NewWordFilter {
  public:
   explicit NewWordFilter(Vocabulary& vocabulary) : m_vocabulary(vocabulary) { vocabulary.BeginDocument(); }
-  // Appends the chunk's new words (and their keys, kNoKey for a word without one).
+  // Appends the chunk's new words (and their keys); a word without a key is
+  // appended at every occurrence, with kNoKey.
   void Take(QStringView chunk, QStringList& words, std::vector<int>& keys);
 
  private:

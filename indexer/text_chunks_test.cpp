@@ -62,9 +62,11 @@ TEST(TextChunks, Utf8LengthCountsBytes) {
 
 // The remembered pipeline gives what the pipeline gives: each chunk's words are the
 // pipeline's words of that chunk not met before in the document, in order.
-TEST(TextChunks, VocabularyAgreesWithThePipeline) {
+// With tiny bounds, words past them come without a key at every occurrence; the
+// words of each chunk are still the pipeline's.
+void CheckAgainstPipeline(int maxTokens, int maxWords) {
   const StopWordTest stop = [](const QString& w) { return w.compare(QLatin1String("the"), Qt::CaseInsensitive) == 0; };
-  Vocabulary vocabulary(stop);
+  Vocabulary vocabulary(stop, maxTokens, maxWords);
   const QStringList pieces = {QStringLiteral("Running,"), QStringLiteral("runs"), QStringLiteral("THE"),
                               QStringLiteral("3.5%"),     QStringLiteral("don't"), QStringLiteral("(hello)"),
                               QStringLiteral("WIDGETS"),  QStringLiteral("widgets"), QStringLiteral("a:b"),
@@ -76,18 +78,30 @@ TEST(TextChunks, VocabularyAgreesWithThePipeline) {
     for (int chunk = 0; chunk < 5; ++chunk) {
       QString text;
       for (int i = 0; i < 12; ++i) text += QString(random.bounded(3), u' ') + pieces[random.bounded(pieces.size())];
-      QStringList expected;
-      for (const QString& w : IndexWords(text, stop))
-        if (!seen.contains(w)) seen.insert(w), expected << w;
       QStringList words;
       std::vector<int> keys;
       filter.Take(text, words, keys);
-      EXPECT_EQ(words, expected) << text.toStdString();
       ASSERT_EQ(keys.size(), static_cast<size_t>(words.size()));
-      for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(vocabulary.Word(keys[i]), words[static_cast<qsizetype>(i)]);
+      // Walk the pipeline's words: a keyed word already passed on is skipped,
+      // everything else must come next.
+      qsizetype next = 0;
+      for (const QString& w : IndexWords(text, stop)) {
+        if (seen.contains(w)) continue;
+        ASSERT_LT(next, words.size()) << text.toStdString();
+        EXPECT_EQ(words[next], w) << text.toStdString();
+        if (keys[static_cast<size_t>(next)] >= 0) {
+          EXPECT_EQ(vocabulary.Word(keys[static_cast<size_t>(next)]), w);
+          seen.insert(w);
+        }
+        ++next;
+      }
+      EXPECT_EQ(next, words.size());
     }
   }
 }
+
+TEST(TextChunks, VocabularyAgreesWithThePipeline) { CheckAgainstPipeline(Vocabulary::kMaxTokens, Vocabulary::kMaxWords); }
+TEST(TextChunks, VocabularyPastItsBoundsStillAgrees) { CheckAgainstPipeline(3, 2); }
 
 }  // namespace
 }  // namespace tavik
