@@ -182,6 +182,16 @@ TEST(IndexCreation, TableProgressStepsRoundHalfToEven) {
   }
 }
 
+TEST(IndexCreation, TablesPastSixteenBitsAreIndexedInFull) {
+  IndexHarness h;
+  std::vector<std::vector<QByteArray>> rows(40000, {"filler"});
+  rows.back() = {"lastrow"};
+  h.Write(QStringLiteral("t/big.dbf"), DbaseTable({{"NAME", 'C', 10}}, rows));
+  h.Create();
+  EXPECT_TRUE(h.Has(QStringLiteral("LASTROW"), h.root() + QStringLiteral("t/"), QStringLiteral("big"), 0, 39999));
+  EXPECT_EQ(h.ProgressTexts().value(h.ProgressTexts().size() - 2), ProgressText(100));
+}
+
 TEST(IndexCreation, TableCounterCountsAcrossCreations) {
   IndexHarness h;
   h.Write(QStringLiteral("t/a.dbf"), DbaseTable({{"NAME", 'C', 10}}, {{"one"}}));
