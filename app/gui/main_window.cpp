@@ -8,6 +8,9 @@
 #include "ui/gui/help_menu.h"
 #include "options/options.h"
 #include "options/schedule_timer.h"
+#include "results/gui/results_controller.h"
+#include "search/gui/search_controller.h"
+#include "thesaurus/gui/thesaurus_dialog.h"
 #include "lan/lan_search.h"
 
 #include <QAction>
@@ -83,13 +86,6 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
   TimerSchedule->setInterval(5000);
 
   connect(tbsMF, &QTabBar::currentChanged, this, &MainWindow::tbsMF_Click);
-  connect(optAllWords, &QRadioButton::clicked, this, [this] { m_state.QueryType = kAllWords; });
-  connect(optAnyWords, &QRadioButton::clicked, this, [this] { m_state.QueryType = kAnyWords; });
-  connect(optIntelligentPhrase, &QRadioButton::clicked, this,
-          [this] { m_state.QueryType = kIntelligentPhrase; });
-  connect(optExactPhrase, &QRadioButton::clicked, this, [this] { m_state.QueryType = kExactPhrase; });
-  connect(chkMaxResIgnore, &QCheckBox::clicked, this,
-          [this] { m_state.IgnoreMaxResults = chkMaxResIgnore->isChecked(); });
   connect(Drive1, &QComboBox::activated, this, &MainWindow::Drive1_Change);
   connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { Dir1_Change(m_dirModel->filePath(current)); });
@@ -147,14 +143,55 @@ void MainWindow::Form_Initialize() {
     m_rootNode = new QTreeWidgetItem(tv1, {tr("Search Queries")});
     m_rootNode->setData(0, Qt::UserRole, QStringLiteral("R"));
     m_rootNode->setExpanded(true);
+    ConnectResultsAndSearch();
 
     m_session.OpenLogFiles();
-    m_session.OpenPersonal();
+    if (m_session.OpenPersonal()) {
+      for (int i = 0; i < int(m_session.Queries.size()); ++i) m_results->AddQueryNodes(m_session.Queries[i], i + 1);
+    }
     m_session.OpenStopWords();
     TimerSchedule->start();
   } catch (...) {
     m_session.log().LogMessage(QStringLiteral("ERROR : During initialization."), kOutputLog);
   }
+}
+
+void MainWindow::ConnectResultsAndSearch() {
+  if (!m_results) {
+    ResultsWidgets w;
+    w.tv1 = tv1;
+    w.rtxtResults = rtxtResults;
+    w.cmdPrintView = cmdPrintView;
+    w.cmdAbortView = cmdAbortView;
+    w.TimerAbort = TimerAbort;
+    w.mnuSearchResult = mnuSearchResult;
+    w.menuSearchResultView = menuSearchResultView;
+    w.menuSearchResultBrowse = menuSearchResultBrowse;
+    w.menuSearchResultDelete = menuSearchResultDelete;
+    w.menuSearchResultCopy = menuSearchResultCopy;
+    w.menuSearchResultMove = menuSearchResultMove;
+    w.menuSearchResultPrint = menuSearchResultPrint;
+    m_results = new ResultsController(m_session, m_session.pump(), w, this);
+  }
+  if (Options* options = m_session.options()) options->SetRestoreFiles([this] { m_results->RestoreFiles(); });
+  if (!m_search) {
+    m_thesaurusDialog = new ThesaurusDialog(m_session.thesaurus(), m_state.SetupDir, m_session.log(), this);
+    SearchTabWidgets w;
+    w.txtSearchQuery = txtSearchQuery;
+    w.optAllWords = optAllWords;
+    w.optAnyWords = optAnyWords;
+    w.optIntelligentPhrase = optIntelligentPhrase;
+    w.optExactPhrase = optExactPhrase;
+    w.txtMaxResult = txtMaxResult;
+    w.chkMaxResIgnore = chkMaxResIgnore;
+    w.chkUseThesaurus = chkUseThesaurus;
+    w.cmdSearch = cmdSearch;
+    w.cmdSearchStop = cmdSearchStop;
+    m_search = new SearchController(
+        w, m_session, *m_thesaurusDialog,
+        [this](QueryRecord& query, int index) { m_results->AddQueryNodes(query, index); }, this);
+  }
+  m_search->ShowState();
 }
 
 void MainWindow::Shutdown() {

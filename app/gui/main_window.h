@@ -35,6 +35,9 @@ class QTreeWidgetItem;
 namespace tavik {
 
 class HelpMenu;
+class ResultsController;
+class SearchController;
+class ThesaurusDialog;
 class ScheduleTimer;
 class OptionsDialog;
 
@@ -66,6 +69,8 @@ class MainWindow final : public QMainWindow, public LogView, public IndexButtons
 
   QTreeWidgetItem* RootNode() const { return m_rootNode; }
   OptionsDialog* optionsDialog() const { return m_optionsDialog; }
+  ResultsController* results() const { return m_results; }
+  SearchController* search() const { return m_search; }
   QMenu* SearchResultMenu() const { return mnuSearchResult; }
 
  protected:
@@ -73,6 +78,9 @@ class MainWindow final : public QMainWindow, public LogView, public IndexButtons
 
  private:
   void BuildMenus();
+  // Makes the result tree's and the search tab's controllers (once) and
+  // connects the search to the tree.
+  void ConnectResultsAndSearch();
   QWidget* BuildSearchPanel();
   QWidget* BuildResultsPanel();
   QWidget* BuildIndexPanel();
@@ -86,6 +94,9 @@ class MainWindow final : public QMainWindow, public LogView, public IndexButtons
   SharedState& m_state;
   OptionsDialog* m_optionsDialog = nullptr;
   HelpMenu* m_help = nullptr;
+  ResultsController* m_results = nullptr;
+  ThesaurusDialog* m_thesaurusDialog = nullptr;
+  SearchController* m_search = nullptr;
   std::unique_ptr<ScheduleTimer> m_scheduleTimer;
   bool m_shutDown = false;
   QString m_dir1Path;

@@ -164,6 +164,19 @@ class MainWindowTest : public QObject {
     QVERIFY(!Find<QPushButton>("cmdAbort")->isEnabled());
     QVERIFY(!m_state.IndexBusy);
     QVERIFY(m_session->wordIndex().GetWordId(QStringLiteral("harbor")) > 0);
+
+    // The search finds it and the query appears in the tree with its result.
+    Find<QTabBar>("tbsMF")->setCurrentIndex(0);
+    Find<QLineEdit>("txtSearchQuery")->setText(QStringLiteral("Harbor"));
+    QTest::mouseClick(Find<QPushButton>("cmdSearch"), Qt::LeftButton);
+    const QString searchLog = Find<QPlainTextEdit>("txtSQLog")->toPlainText();
+    QVERIFY2(searchLog.contains(QStringLiteral("Completed search query.  1 records retrieved.")),
+             qPrintable(searchLog));
+    QTreeWidgetItem* root = Find<QTreeWidget>("tv1")->topLevelItem(0);
+    QCOMPARE(root->childCount(), 1);
+    QCOMPARE(root->child(0)->text(0), QStringLiteral("All(1) [ harbor ]"));
+    QCOMPARE(root->child(0)->childCount(), 1);
+    QVERIFY(root->child(0)->child(0)->text(0).startsWith(QStringLiteral("Result1. <") + note.fileName()));
   }
 
   void controlsWithoutAVisibleLabelHaveAccessibleNames() {
