@@ -43,14 +43,13 @@ void StringTable::Grow() {
   m_slots.swap(grown);
 }
 
-int StringTable::Find(QStringView text) const {
+int StringTable::Find(QStringView text, quint32 hash) const {
   if (m_slots.empty()) return -1;
-  return m_slots[static_cast<size_t>(Slot(text, Hash(text)))] - 1;
+  return m_slots[static_cast<size_t>(Slot(text, hash))] - 1;
 }
 
-int StringTable::Intern(QStringView text, bool* added) {
+int StringTable::Intern(QStringView text, quint32 hash, bool* added) {
   if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow();
-  const quint32 hash = Hash(text);
   const qsizetype slot = Slot(text, hash);
   int& stored = m_slots[static_cast<size_t>(slot)];
   if (added) *added = stored == 0;

@@ -14,9 +14,13 @@ namespace tavik {
 class StringTable {
  public:
   // The key of text, adding it when new (then *added is set).
-  int Intern(QStringView text, bool* added = nullptr);
+  int Intern(QStringView text, bool* added = nullptr) { return Intern(text, Hash(text), added); }
   // The key of text, or -1.
-  int Find(QStringView text) const;
+  int Find(QStringView text) const { return Find(text, Hash(text)); }
+  // The same with the text's Hash computed by the caller (who may use it too).
+  static quint32 Hash(QStringView text);
+  int Intern(QStringView text, quint32 hash, bool* added);
+  int Find(QStringView text, quint32 hash) const;
   QStringView Text(int key) const {
     const Entry& e = m_entries[static_cast<size_t>(key)];
     return QStringView(m_chars.data() + e.offset, e.length);
@@ -32,7 +36,6 @@ class StringTable {
     qsizetype length;
     quint32 hash;
   };
-  static quint32 Hash(QStringView text);
   qsizetype Slot(QStringView text, quint32 hash) const;
   void Grow();
 

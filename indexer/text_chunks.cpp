@@ -105,13 +105,20 @@ int Vocabulary::KeyOfWord(const QString& word, QString* unkeyed) {
 }
 
 int Vocabulary::WordOfToken(QStringView token, QString* unkeyed) {
-  const int known = m_tokens.Find(token);
+  const quint32 hash = StringTable::Hash(token);
+  std::pair<quint32, int>& hot = m_hot[hash & (kHotTokens - 1)];
+  if (hot.second > 0 && hot.first == hash && m_tokens.Text(hot.second - 1) == token) {
+    const int word = m_tokenWords[static_cast<size_t>(hot.second - 1)];
+    if (word != kNoKey) return word;
+  }
+  const int known = m_tokens.Find(token, hash);
+  if (known >= 0) hot = {hash, known + 1};
   if (known >= 0 && m_tokenWords[static_cast<size_t>(known)] != kNoKey) return m_tokenWords[static_cast<size_t>(known)];
   m_scratch.clear();
   AppendIndexWords(token, m_isStopWord, m_scratch);
   const int word = m_scratch.isEmpty() ? kDropped : KeyOfWord(m_scratch.front(), unkeyed);
   if (known < 0 && m_tokens.size() < m_maxTokens) {
-    m_tokens.Intern(token);
+    hot = {hash, m_tokens.Intern(token, hash, nullptr) + 1};
     m_tokenWords.push_back(word);
   }
   return word;

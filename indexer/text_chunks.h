@@ -107,6 +107,10 @@ class Vocabulary {
   StopWordTest m_isStopWord;
   StringTable m_tokens;
   std::vector<int> m_tokenWords;  // token key -> word key, kDropped or kNoKey
+  // The most frequent tokens answer from this small direct-mapped table, which
+  // stays in the processor's cache: hash -> token key + 1 (0: empty).
+  static constexpr size_t kHotTokens = 8192;
+  std::vector<std::pair<quint32, int>> m_hot = std::vector<std::pair<quint32, int>>(kHotTokens);
   StringTable m_wordKeys;
   std::vector<QString> m_words;
   std::vector<quint32> m_stamps;
