@@ -89,6 +89,7 @@ void IndexCreation::cmdCreate_Click() {
     return;
   }
   m_writer->ClearWordCache();
+  m_listing.reset();
   m_ctx->vocabulary = std::make_unique<Vocabulary>(m_ctx->isStopWord);
   m_lan.WalkIndexSources([this](const QString& dir) { WalkDirectory(dir); });
   m_writer->CommitBatch();
@@ -166,7 +167,10 @@ void IndexCreation::WalkDirectory(const QString& dir) {
   for (const QString& name : subdirectories) {
     const QString sub = dir + name + u'/';
     IndexIsamDirectory(sub);
-    if (IndexAborted()) return;
+    if (IndexAborted()) {
+      m_listing.reset();  // made for a walk that will not happen
+      return;
+    }
     WalkDirectory(sub);
   }
 }
