@@ -71,13 +71,16 @@ QString OneLine(QString text) {
 
 class PrintingLog final : public LogSink {
  public:
-  PrintingLog(QTextStream& out, QTextStream& err, bool showProgress)
-      : m_out(out), m_err(err), m_showProgress(showProgress) {
+  // On a terminal each line is shown as it comes; into a pipe or file they are
+  // buffered. Progress goes to err only when showProgress.
+  PrintingLog(QTextStream& out, QTextStream& err, bool lineByLine, bool showProgress)
+      : m_out(out), m_err(err), m_lineByLine(lineByLine), m_showProgress(showProgress) {
     m_sinceProgress.start();
   }
   void LogMessage(const QString& message, int) override {
     ClearProgress();
     m_out << OneLine(message) << '\n';
+    if (m_lineByLine) m_out.flush();
   }
   void ProgressStart(int) override {}
   void ProgressShow(const QString& text, int) override {
@@ -107,6 +110,7 @@ class PrintingLog final : public LogSink {
   }
   QTextStream& m_out;
   QTextStream& m_err;
+  bool m_lineByLine;
   bool m_showProgress;
   bool m_progressShown = false;
   QElapsedTimer m_sinceProgress;
@@ -173,7 +177,7 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
     return kExitUsage;
   }
 
-  PrintingLog log(ctx.out, ctx.err, IsTerminal(ctx.err, STDERR_FILENO));
+  PrintingLog log(ctx.out, ctx.err, IsTerminal(ctx.out, STDOUT_FILENO), IsTerminal(ctx.err, STDERR_FILENO));
   InterruptPump pump(state);
   PrintingPrompt prompt(ctx.err);
   WordIndex wordIndex(log);
