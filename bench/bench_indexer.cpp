@@ -6,7 +6,6 @@
 
 #include <QSet>
 #include <QStringList>
-
 #include <random>
 
 #include "indexer/text_chunks.h"

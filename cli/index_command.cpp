@@ -3,6 +3,14 @@
 // lists, and IndexCreation::cmdCreate_Click, the same code as the Create button.
 #include "cli/index_command.h"
 
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <atomic>
+#include <csignal>
+
 #include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/index_creation.h"
@@ -12,14 +20,6 @@
 #include "storage/personal_store.h"
 #include "storage/stop_words_store.h"
 #include "storage/word_index.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-
-#include <atomic>
-#include <csignal>
-#include <unistd.h>
 
 namespace tavik::cli {
 namespace {
@@ -198,9 +198,9 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   MountedShareLibrary shares;
   LanSearch lanSearch(state, shares, log, pump);
 
-  IndexCreation creation(state, log, pump, prompt, wordIndex,
-                         [&stopWords](const QString& w) { return stopWords.IsStopWord(w); }, converter, options,
-                         lanSearch);
+  IndexCreation creation(
+      state, log, pump, prompt, wordIndex, [&stopWords](const QString& w) { return stopWords.IsStopWord(w); },
+      converter, options, lanSearch);
   {
     InterruptGuard interrupts;
     creation.cmdCreate_Click();

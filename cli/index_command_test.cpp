@@ -1,12 +1,12 @@
 // tavik-cli index: the same creation as the Create button, with its log on
 // standard output; usage errors exit 2.
-#include "cli/cli.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "cli/cli.h"
 
 namespace tavik::cli {
 namespace {
@@ -53,7 +53,8 @@ TEST(IndexCommand, UsageErrors) {
                                {QStringLiteral("/nonexistent/directory")},
                                {QStringLiteral("/tmp"), QStringLiteral("/var")}};
   for (const QStringList& extra : cases) {
-    Outcome r = RunWith(QStringList{QStringLiteral("--setupdir"), setup.path(), QStringLiteral("index")} + extra);
+    Outcome r =
+        RunWith(QStringList{QStringLiteral("--setupdir"), setup.path(), QStringLiteral("index")} + extra);
     EXPECT_EQ(r.code, kExitUsage) << extra.join(u' ').toStdString();
     EXPECT_EQ(r.err.count(u'\n'), 1);
   }

@@ -2,12 +2,12 @@
 // stat per entry; only links and file systems that report no type cost one.
 #include "indexer/directory_listing.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 
 namespace tavik {
 namespace {

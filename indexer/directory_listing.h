@@ -4,14 +4,12 @@
 // cannot make a walk endless; links to regular files count as files.
 #pragma once
 
-#include "common/result.h"
-
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
-
 #include <vector>
+
+#include "common/result.h"
 
 namespace tavik {
 

@@ -3,18 +3,17 @@
 // progress lines are the same, only the thread that split them differs.
 #include "indexer/document_indexer.h"
 
+#include <QFile>
+#include <memory>
+#include <optional>
+#include <span>
+
 #include "indexer/convert/conversion_service.h"
 #include "indexer/directory_listing.h"
 #include "indexer/index_progress.h"
 #include "indexer/text_chunks.h"
 #include "indexer/text_prefetcher.h"
 #include "storage/records.h"
-
-#include <QFile>
-
-#include <memory>
-#include <optional>
-#include <span>
 
 namespace tavik {
 namespace {

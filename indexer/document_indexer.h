@@ -5,9 +5,9 @@
 // only when it was read to its end.
 #pragma once
 
-#include "indexer/index_context.h"
-
 #include <QString>
+
+#include "indexer/index_context.h"
 
 namespace tavik {
 

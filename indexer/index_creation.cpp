@@ -39,7 +39,8 @@ NamedExtension FindExtension(const QString& name, QLatin1String ext, QLatin1Stri
   found.at = name.indexOf(ext, 0, Qt::CaseInsensitive);
   if (found.at < 0) return found;
   qsizetype length = ext.size();
-  if (longer.size() > 0 && name.mid(found.at + length, longer.size()).compare(longer, Qt::CaseInsensitive) == 0)
+  if (longer.size() > 0 &&
+      name.mid(found.at + length, longer.size()).compare(longer, Qt::CaseInsensitive) == 0)
     length += longer.size();
   found.ext = name.mid(found.at, length);
   return found;
@@ -176,7 +177,8 @@ void IndexCreation::WalkDirectory(const QString& dir) {
 }
 
 void IndexCreation::RouteFile(const QString& dir, const QString& name) {
-  if (const NamedExtension xls = FindExtension(name, QLatin1String(".xls"), QLatin1String("x")); xls.at >= 0) {
+  if (const NamedExtension xls = FindExtension(name, QLatin1String(".xls"), QLatin1String("x"));
+      xls.at >= 0) {
     IndexExcelWorkbook(dir, name.left(xls.at), xls.ext);
     return;
   }
@@ -184,7 +186,8 @@ void IndexCreation::RouteFile(const QString& dir, const QString& name) {
     IndexAccessDatabase(dir, name.left(mdb.at), mdb.ext);
     return;
   }
-  if (const NamedExtension accdb = FindExtension(name, QLatin1String(".accdb"), QLatin1String()); accdb.at >= 0) {
+  if (const NamedExtension accdb = FindExtension(name, QLatin1String(".accdb"), QLatin1String());
+      accdb.at >= 0) {
     IndexAccessDatabase(dir, name.left(accdb.at), accdb.ext);
     return;
   }
@@ -211,7 +214,8 @@ void IndexCreation::IndexAccessDatabase(const QString& dir, const QString& base,
 }
 
 void IndexCreation::IndexExcelWorkbook(const QString& dir, const QString& base, const QString& ext) {
-  Result<std::unique_ptr<TableDatabase>> opened = OpenDatabase(dir + base + ext, QLatin1String(kExcelConnect));
+  Result<std::unique_ptr<TableDatabase>> opened =
+      OpenDatabase(dir + base + ext, QLatin1String(kExcelConnect));
   if (!opened) {
     m_ctx->Log(QStringLiteral("WARNING: Failed to open workbook ") + dir + base + ext + QStringLiteral(" (") +
                opened.status().message() + QStringLiteral(")."));

@@ -9,16 +9,15 @@
 // walk are read on one worker thread (see text_prefetcher.h).
 #pragma once
 
-#include "common/ports.h"
-#include "common/shared_state.h"
-#include "text/word_extraction.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "common/ports.h"
+#include "common/shared_state.h"
+#include "text/word_extraction.h"
 
 namespace tavik {
 
@@ -83,8 +82,10 @@ class IndexCreation {
 
   // An Access database dir + base + ext (".mdb", ".accdb" as the name spells it)
   // and an Excel workbook (".xls", ".xlsx"): each table or sheet in turn.
-  void IndexAccessDatabase(const QString& dir, const QString& base, const QString& ext = QStringLiteral(".mdb"));
-  void IndexExcelWorkbook(const QString& dir, const QString& base, const QString& ext = QStringLiteral(".xls"));
+  void IndexAccessDatabase(const QString& dir, const QString& base,
+                           const QString& ext = QStringLiteral(".mdb"));
+  void IndexExcelWorkbook(const QString& dir, const QString& base,
+                          const QString& ext = QStringLiteral(".xls"));
   // The first ISAM type that finds a table in dir indexes it and logs its message.
   void IndexIsamDirectory(const QString& dir);
   bool HasIsamTables(const QString& dir, const QString& connect);

@@ -3,18 +3,17 @@
 // unchanged sources, table progress and fields, and hostile directory entries.
 #include "indexer/index_creation.h"
 
-#include "indexer/index_context.h"
-#include "indexer/index_progress.h"
-#include "indexer/testsupport/index_harness.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "indexer/index_context.h"
+#include "indexer/index_progress.h"
+#include "indexer/testsupport/index_harness.h"
 
 namespace tavik::test {
 namespace {
@@ -102,9 +101,17 @@ TEST(IndexCreation, OwnStoresAreNotIndexable) {
     const char* name;
     bool indexable;
   } cases[] = {
-      {"WordIndex.mdb", false}, {"Thesaurus.mdb", false}, {".", false},           {"..", false},
-      {"wordindex.mdb", true},  {"Personal.mdb", true},   {"StopWords.mdb", true}, {"notes.txt", true},
-      {"picture.png", false},   {"report.TXT", false},    {"budget.xls.bak", true},
+      {"WordIndex.mdb", false},
+      {"Thesaurus.mdb", false},
+      {".", false},
+      {"..", false},
+      {"wordindex.mdb", true},
+      {"Personal.mdb", true},
+      {"StopWords.mdb", true},
+      {"notes.txt", true},
+      {"picture.png", false},
+      {"report.TXT", false},
+      {"budget.xls.bak", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(h.creation.IsIndexable(h.root(), QString::fromUtf8(c.name)), c.indexable) << c.name;
@@ -117,26 +124,29 @@ TEST(IndexCreation, WorkbookAndDatabaseNamesOpenTheFileTheyName) {
   QFile::copy(Fixture(QStringLiteral("xls/test2.xls")), h.root() + QStringLiteral("budget.xls"));
   h.Write(QStringLiteral("budget.xls.bak"), "not a workbook");
   QFile::copy(Fixture(QStringLiteral("xlsx/DataTableCities.xlsx")), h.root() + QStringLiteral("cities.xlsx"));
-  QFile::copy(Fixture(QStringLiteral("access/complexDataTestV2007.accdb")), h.root() + QStringLiteral("data.accdb"));
+  QFile::copy(Fixture(QStringLiteral("access/complexDataTestV2007.accdb")),
+              h.root() + QStringLiteral("data.accdb"));
   h.Create();
   const QString budget = h.root() + QStringLiteral("budget.xls");
   EXPECT_TRUE(h.Has(QStringLiteral("PLUGGER"), budget, QStringLiteral("Sheet1"), 4, 1));
   EXPECT_TRUE(h.Has(QStringLiteral("LONGYEARBYEN"), h.root() + QStringLiteral("cities.xlsx"),
                     QStringLiteral("Table"), 8, 10));
-  EXPECT_TRUE(h.Has(QStringLiteral("ROW3"), h.root() + QStringLiteral("data.accdb"), QStringLiteral("Table1"), 0, 2));
+  EXPECT_TRUE(
+      h.Has(QStringLiteral("ROW3"), h.root() + QStringLiteral("data.accdb"), QStringLiteral("Table1"), 0, 2));
   EXPECT_TRUE(h.log.Contains(QStringLiteral("PATH (EXCEL): ") + h.root()));
   EXPECT_TRUE(h.log.Contains(QStringLiteral("PATH (Access): ") + h.root()));
   EXPECT_GT(h.log.separators, 0);  // after each Access table
 }
 
-const std::vector<DbfField> kPeopleFields = {{"NAME", 'C', 20}, {"QTY", 'N', 5}, {"WHEN", 'D', 8},
-                                             {"OK", 'L', 1},    {"NOTE", 'C', 30}};
+const std::vector<DbfField> kPeopleFields = {
+    {"NAME", 'C', 20}, {"QTY", 'N', 5}, {"WHEN", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'C', 30}};
 
 TEST(IndexCreation, DbaseTablesInSubdirectoriesOnly) {
   IndexHarness h;
   h.datasources.extensions << QStringLiteral(".dbf");
-  const QByteArray table = DbaseTable(kPeopleFields, {{"Blue Widget", "12", "20240101", "T", "Red gadget GADGET"},
-                                                     {"", "3", "", "F", "alpha"}});
+  const QByteArray table =
+      DbaseTable(kPeopleFields,
+                 {{"Blue Widget", "12", "20240101", "T", "Red gadget GADGET"}, {"", "3", "", "F", "alpha"}});
   h.Write(QStringLiteral("top.dbf"), table);
   h.Write(QStringLiteral("tables/people.dbf"), table);
   h.Create();
@@ -188,7 +198,8 @@ TEST(IndexCreation, TablesPastSixteenBitsAreIndexedInFull) {
   rows.back() = {"lastrow"};
   h.Write(QStringLiteral("t/big.dbf"), DbaseTable({{"NAME", 'C', 10}}, rows));
   h.Create();
-  EXPECT_TRUE(h.Has(QStringLiteral("LASTROW"), h.root() + QStringLiteral("t/"), QStringLiteral("big"), 0, 39999));
+  EXPECT_TRUE(
+      h.Has(QStringLiteral("LASTROW"), h.root() + QStringLiteral("t/"), QStringLiteral("big"), 0, 39999));
   EXPECT_EQ(h.ProgressTexts().value(h.ProgressTexts().size() - 2), ProgressText(100));
 }
 
@@ -211,9 +222,9 @@ TEST(IndexCreation, UnchangedFileIsSkippedAndChangedFileLosesOldWords) {
 
   h.log = RecordingLog();
   h.Create();
-  EXPECT_EQ(h.log.Texts(kIndexLog), (QStringList{QStringLiteral("Initiating word index creation."),
-                                                 QStringLiteral("Searching : ") + a,
-                                                 QStringLiteral("No need to update.")}));
+  EXPECT_EQ(h.log.Texts(kIndexLog),
+            (QStringList{QStringLiteral("Initiating word index creation."),
+                         QStringLiteral("Searching : ") + a, QStringLiteral("No need to update.")}));
   EXPECT_TRUE(h.Has(QStringLiteral("parchment"), a));
 
   h.Write(QStringLiteral("a.txt"), "modern paper\n", Future());
@@ -248,10 +259,12 @@ TEST(IndexCreation, TextReadingsOfUnusualNames) {
   h.datasources.extensions << QStringLiteral(".lnk");
   const QString lnk = h.Write(QStringLiteral("shortcut.lnk"), "[InternetShortcut]\r\nURL=zebra\r\n", Past());
   const QString txtx = h.Write(QStringLiteral("x.txtx"), "quokka\rdingo\r\nwombat\nkoala", Past());
-  const QString page = h.Write(QStringLiteral("p.html"), "<html><body><p>alpha</p><p>beta&amp;gamma</p></body></html>", Past());
+  const QString page = h.Write(QStringLiteral("p.html"),
+                               "<html><body><p>alpha</p><p>beta&amp;gamma</p></body></html>", Past());
   h.Create();
   EXPECT_TRUE(h.Has(QStringLiteral("InternetShortcut"), lnk));
-  for (const char* w : {"quokka", "dingo", "wombat", "koala"}) EXPECT_TRUE(h.Has(QString::fromLatin1(w), txtx)) << w;
+  for (const char* w : {"quokka", "dingo", "wombat", "koala"})
+    EXPECT_TRUE(h.Has(QString::fromLatin1(w), txtx)) << w;
   EXPECT_TRUE(h.Has(QStringLiteral("alpha"), page));
   // "beta&gamma" is one token; its "&" is blanked after stemming, inside the word.
   EXPECT_TRUE(h.Has(QStringLiteral("beta gamma"), page));
@@ -266,7 +279,8 @@ TEST(IndexCreation, EmptyAndAbortedFilesAreIndexedAgain) {
   const QString big = h.Write(QStringLiteral("long.txt"), many, Past());
   int pumps = 0;
   h.pump.onPump = [&] {
-    if (h.log.Texts().contains(QStringLiteral("Searching : ") + big) && ++pumps == 3) h.creation.cmdAbort_Click();
+    if (h.log.Texts().contains(QStringLiteral("Searching : ") + big) && ++pumps == 3)
+      h.creation.cmdAbort_Click();
   };
   h.Create();
   ASSERT_TRUE(h.log.Contains(kAbortedWarning));
@@ -327,7 +341,8 @@ TEST(IndexCreation, AbortAtEveryPointLeavesAConsistentIndex) {
       source.replace(h.root(), QStringLiteral("<root>/"));
       for (const Place& p : complete) {
         if (std::get<1>(p) == source && std::get<2>(p) == s.TableName) {
-          EXPECT_TRUE(partial.count(p)) << k << " " << source.toStdString() << " " << std::get<0>(p).toStdString();
+          EXPECT_TRUE(partial.count(p))
+              << k << " " << source.toStdString() << " " << std::get<0>(p).toStdString();
         }
       }
     }
@@ -394,7 +409,8 @@ TEST(IndexCreation, HostileEntriesAreReportedAndTheWalkGoesOn) {
   ASSERT_GE(goneAt, 0);
   EXPECT_EQ(log.value(goneAt + 1), QStringLiteral("ERROR: failed to create word index."));
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& m) {
-    return m.startsWith(QStringLiteral("WARNING: Failed to read directory ") + h.root() + QStringLiteral("vanish/"));
+    return m.startsWith(QStringLiteral("WARNING: Failed to read directory ") + h.root() +
+                        QStringLiteral("vanish/"));
   }));
   EXPECT_FALSE(h.Searched().contains(h.root() + QStringLiteral("pipe.txt")));
   EXPECT_FALSE(h.Searched().contains(h.root() + QStringLiteral("dangling.txt")));
@@ -441,7 +457,8 @@ TEST(IndexCreation, ReadingAheadChangesNothing) {
     for (int f = 0; f < 30; ++f) {
       QByteArray text;
       for (int line = 0; line < f % 9 + 1; ++line)
-        text += "file" + QByteArray::number(f) + " line " + QByteArray::number(line) + " Shared WORDS words,\r\n";
+        text +=
+            "file" + QByteArray::number(f) + " line " + QByteArray::number(line) + " Shared WORDS words,\r\n";
       h.Write(QStringLiteral("d%1/f%2.txt").arg(f % 4).arg(f), text, Past());
     }
     h.Write(QStringLiteral("d1/page.htm"), "<title>Title here</title><p>para one<p>para two", Past());

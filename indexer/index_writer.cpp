@@ -1,12 +1,12 @@
 // Writes of index creation; see index_writer.h.
 #include "indexer/index_writer.h"
 
+#include <algorithm>
+
 #include "common/ports.h"
 #include "indexer/index_progress.h"
 #include "storage/records.h"
 #include "storage/word_index.h"
-
-#include <algorithm>
 
 namespace tavik {
 
@@ -54,7 +54,8 @@ void IndexWriter::AddNewWords() {
   for (size_t i = 0; i < order.size(); ++i) {
     quint64 prefix = 0;
     const QString& w = m_newWords[i];
-    for (qsizetype c = 0; c < 4; ++c) prefix = prefix << 16 | (c < w.size() ? w[c].toCaseFolded().unicode() : 0u);
+    for (qsizetype c = 0; c < 4; ++c)
+      prefix = prefix << 16 | (c < w.size() ? w[c].toCaseFolded().unicode() : 0u);
     order[i] = {prefix, i};
   }
   std::sort(order.begin(), order.end());
@@ -63,8 +64,9 @@ void IndexWriter::AddNewWords() {
     m_wordIndex.AddWord(m_newWords[i]);
     ids[i] = m_wordIndex.GetWordId(m_newWords[i]);
     if (ids[i] < 0)
-      m_log.LogMessage(QStringLiteral("ERROR: failed to save word -> <") + m_newWords[i] + QStringLiteral(">."),
-                       kIndexLog);
+      m_log.LogMessage(
+          QStringLiteral("ERROR: failed to save word -> <") + m_newWords[i] + QStringLiteral(">."),
+          kIndexLog);
   }
   auto resolve = [&ids](qint64& id) {
     if (id <= kPendingBase) id = ids[static_cast<size_t>(kPendingBase - id)];
@@ -134,7 +136,8 @@ void IndexWriter::AddWords(std::span<const QString> words, std::span<const int> 
     const int key = keyIds ? keys[i] : -1;
     qint64 id = kUnknown;
     if (key >= 0) {
-      if (static_cast<size_t>(key) >= keyIds->size()) keyIds->resize(static_cast<size_t>(key) + 1024, kUnknown);
+      if (static_cast<size_t>(key) >= keyIds->size())
+        keyIds->resize(static_cast<size_t>(key) + 1024, kUnknown);
       qint64& known = (*keyIds)[static_cast<size_t>(key)];
       if (known == kUnknown) known = IdOfText(words[i]);
       id = known;

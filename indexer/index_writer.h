@@ -17,16 +17,15 @@
 // indexing can include it beside the table readers.
 #pragma once
 
-#include "indexer/string_table.h"
-
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <span>
 #include <vector>
+
+#include "indexer/string_table.h"
 
 namespace tavik {
 
@@ -46,7 +45,8 @@ class IndexWriter {
   bool IsOpen() const;
 
   // The source steps, as WordIndex answers them.
-  bool AddOrUpdateSource(const QString& source, const QString& table, const QDateTime& modified, bool& changed);
+  bool AddOrUpdateSource(const QString& source, const QString& table, const QDateTime& modified,
+                         bool& changed);
   qint64 GetSourceId(const QString& source, const QString& table);
   void DeleteSourceLocations(const QString& source, const QString& table);
 
@@ -64,8 +64,8 @@ class IndexWriter {
   // (negative: none), which spares looking the text up. A word that can be neither
   // found nor added when the batch is written is logged as "ERROR: failed to save
   // word -> <w>." to the index log, and its locations are dropped.
-  void AddWords(std::span<const QString> words, std::span<const int> keys, quint64 vocabulary, qint64 sourceId,
-                qint64 field, qint64 record);
+  void AddWords(std::span<const QString> words, std::span<const int> keys, quint64 vocabulary,
+                qint64 sourceId, qint64 field, qint64 record);
   // Forgets remembered word ids (at the start of every index creation).
   void ClearWordCache();
 
@@ -94,13 +94,13 @@ class IndexWriter {
 
   WordIndex& m_wordIndex;
   LogSink& m_log;
-  StringTable m_wordTexts;           // spelling -> index into m_wordTextIds
+  StringTable m_wordTexts;  // spelling -> index into m_wordTextIds
   std::vector<qint64> m_wordTextIds;
   QHash<quint64, std::vector<qint64>> m_keyIds;  // vocabulary serial -> id per key
   std::vector<QString> m_newWords;               // words to add with the batch
   bool m_inBatch = false;
-  std::vector<Row> m_rows;           // gathered for the open batch
-  QSet<qint64> m_rowSources;         // sources with gathered rows
+  std::vector<Row> m_rows;    // gathered for the open batch
+  QSet<qint64> m_rowSources;  // sources with gathered rows
 };
 
 }  // namespace tavik

@@ -1,11 +1,10 @@
 // Indexing the folder of real sample files finds the distinctive words its
 // MANIFEST lists, each at the listed (table, field, record) location: Access,
 // Excel, dBASE and Paradox tables, and documents of every kind.
-#include "indexer/testsupport/index_harness.h"
-
-#include "text/word_extraction.h"
-
 #include <gtest/gtest.h>
+
+#include "indexer/testsupport/index_harness.h"
+#include "text/word_extraction.h"
 
 namespace tavik::test {
 namespace {

@@ -26,7 +26,8 @@ qsizetype StringTable::Slot(QStringView text, quint32 hash) const {
     if (stored == 0) return static_cast<qsizetype>(i);
     const Entry& e = m_entries[static_cast<size_t>(stored - 1)];
     if (e.hash == hash && e.length == text.size() &&
-        (e.length == 0 || std::memcmp(m_chars.data() + e.offset, text.utf16(), static_cast<size_t>(e.length) * 2) == 0))
+        (e.length == 0 ||
+         std::memcmp(m_chars.data() + e.offset, text.utf16(), static_cast<size_t>(e.length) * 2) == 0))
       return static_cast<qsizetype>(i);
     i = (i + 1) & mask;
   }

@@ -4,16 +4,16 @@
 // the row order the phrase search finds again.
 #include "indexer/table_indexer.h"
 
+#include <algorithm>
+
 #include "indexer/document_indexer.h"
 #include "indexer/index_progress.h"
 
-#include <algorithm>
-
 namespace tavik {
-void TableIndexer::IndexTable(qint64 counter, TableDatabase& database, const QString& dir, const QString& base,
-                              const QString& table, const QString& ext) {
-  m_ctx.Log(QString::number(counter) + QStringLiteral(". Processing DB=") + base + QStringLiteral(" ; Table=") +
-            table);
+void TableIndexer::IndexTable(qint64 counter, TableDatabase& database, const QString& dir,
+                              const QString& base, const QString& table, const QString& ext) {
+  m_ctx.Log(QString::number(counter) + QStringLiteral(". Processing DB=") + base +
+            QStringLiteral(" ; Table=") + table);
   const qint64 count = CountTableRecords(database, table);
   if (count <= 0) return;
   Result<std::unique_ptr<TableCursor>> rows = database.OpenTable(table);
@@ -42,8 +42,8 @@ bool TableIndexer::IndexTableWords(TableDatabase& database, const QString& table
   return IndexRows(database, table, source, fieldCount, nullptr, -1);
 }
 
-bool TableIndexer::IndexRows(TableDatabase& database, const QString& table, const QString& source, int fieldCount,
-                             std::unique_ptr<TableCursor> rows, qint64 recordCount) {
+bool TableIndexer::IndexRows(TableDatabase& database, const QString& table, const QString& source,
+                             int fieldCount, std::unique_ptr<TableCursor> rows, qint64 recordCount) {
   IndexWriter& writer = m_ctx.writer;
   LogSink& log = m_ctx.log;
   writer.BeginSource();

@@ -8,11 +8,11 @@
 // the same name).
 #pragma once
 
-#include "indexer/index_context.h"
-#include "indexer/tables/table_reader.h"
-
 #include <QDateTime>
 #include <QString>
+
+#include "indexer/index_context.h"
+#include "indexer/tables/table_reader.h"
 
 namespace tavik {
 

@@ -113,7 +113,8 @@ int Vocabulary::WordOfToken(QStringView token, QString* unkeyed) {
   }
   const int known = m_tokens.Find(token, hash);
   if (known >= 0) hot = {hash, known + 1};
-  if (known >= 0 && m_tokenWords[static_cast<size_t>(known)] != kNoKey) return m_tokenWords[static_cast<size_t>(known)];
+  if (known >= 0 && m_tokenWords[static_cast<size_t>(known)] != kNoKey)
+    return m_tokenWords[static_cast<size_t>(known)];
   m_scratch.clear();
   AppendIndexWords(token, m_isStopWord, m_scratch);
   const int word = m_scratch.isEmpty() ? kDropped : KeyOfWord(m_scratch.front(), unkeyed);
@@ -152,7 +153,8 @@ qsizetype PreparedText::Bytes() const {
   return bytes;
 }
 
-void PrepareText(ChunkReader& reader, Vocabulary& vocabulary, PreparedText& out, const std::atomic<bool>* stop) {
+void PrepareText(ChunkReader& reader, Vocabulary& vocabulary, PreparedText& out,
+                 const std::atomic<bool>* stop) {
   NewWordFilter filter(vocabulary);
   out.vocabulary = vocabulary.serial();
   out.size = reader.Size();

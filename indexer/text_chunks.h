@@ -4,18 +4,17 @@
 // prefetcher) both use these, so they cannot disagree about a single word.
 #pragma once
 
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 #include "common/result.h"
 #include "indexer/convert/text_line_reader.h"
 #include "indexer/string_table.h"
 #include "text/word_extraction.h"
-
-#include <QDateTime>
-#include <QString>
-#include <QStringList>
-
-#include <algorithm>
-#include <atomic>
-#include <vector>
 
 namespace tavik {
 
@@ -146,14 +145,15 @@ struct PreparedText {
   qint64 size = 0;
   std::vector<PreparedChunk> chunks;
   QStringList words;
-  std::vector<int> keys;     // of the words, in the vocabulary below
+  std::vector<int> keys;  // of the words, in the vocabulary below
   quint64 vocabulary = 0;
-  Status endStatus;    // after the last chunk: ok at the end of the text, else why reading stopped
+  Status endStatus;         // after the last chunk: ok at the end of the text, else why reading stopped
   qsizetype Bytes() const;  // memory held, roughly
 };
 
 // Reads all of reader into out. Stops early (endStatus Aborted) when *stop turns true.
-void PrepareText(ChunkReader& reader, Vocabulary& vocabulary, PreparedText& out, const std::atomic<bool>* stop);
+void PrepareText(ChunkReader& reader, Vocabulary& vocabulary, PreparedText& out,
+                 const std::atomic<bool>* stop);
 
 // Bytes the UTF-8 form of text takes.
 qint64 Utf8Length(QStringView text);

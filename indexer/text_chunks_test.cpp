@@ -18,12 +18,12 @@ TEST(TextChunks, ChooseReadingByName) {
     bool converter;
     Reading reading;
   } cases[] = {
-      {"/d/a.txt", true, Reading::PlainText},   {"/d/x.txtx", true, Reading::PlainText},
-      {"/d/s.lnk", true, Reading::PlainText},   {"/d/A.TXT", true, Reading::PlainText},
-      {"/d/p.htm", true, Reading::Html},        {"/d/p.html", true, Reading::Html},
-      {"/d/p.htmlx", true, Reading::Html},      {"/d/r.doc", true, Reading::Converted},
-      {"/d/r.pdf", true, Reading::Converted},   {"/d/r.txt.bak", true, Reading::Converted},
-      {"/d/r.doc", false, Reading::PlainText},  {"/d/p.html", false, Reading::Html},
+      {"/d/a.txt", true, Reading::PlainText},  {"/d/x.txtx", true, Reading::PlainText},
+      {"/d/s.lnk", true, Reading::PlainText},  {"/d/A.TXT", true, Reading::PlainText},
+      {"/d/p.htm", true, Reading::Html},       {"/d/p.html", true, Reading::Html},
+      {"/d/p.htmlx", true, Reading::Html},     {"/d/r.doc", true, Reading::Converted},
+      {"/d/r.pdf", true, Reading::Converted},  {"/d/r.txt.bak", true, Reading::Converted},
+      {"/d/r.doc", false, Reading::PlainText}, {"/d/p.html", false, Reading::Html},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ChooseReading(QString::fromLatin1(c.path), c.converter), c.reading) << c.path;
@@ -38,7 +38,8 @@ QStringList Chunks(ChunkReader& reader) {
 
 TEST(TextChunks, LinesEndAtCrCrLfAndLfAndGoFiveToAChunk) {
   const QString text = QStringLiteral("1\r2\r\n3\n4\n\n6\r\r8\n9\n10\n11\n12");
-  const QStringList expected = {QStringLiteral(" 1 2 3 4 "), QStringLiteral(" 6  8 9 10"), QStringLiteral(" 11 12")};
+  const QStringList expected = {QStringLiteral(" 1 2 3 4 "), QStringLiteral(" 6  8 9 10"),
+                                QStringLiteral(" 11 12")};
   ChunkReader memory;
   memory.OpenText(text);
   EXPECT_EQ(Chunks(memory), expected);
@@ -65,19 +66,23 @@ TEST(TextChunks, Utf8LengthCountsBytes) {
 // With tiny bounds, words past them come without a key at every occurrence; the
 // words of each chunk are still the pipeline's.
 void CheckAgainstPipeline(int maxTokens, int maxWords) {
-  const StopWordTest stop = [](const QString& w) { return w.compare(QLatin1String("the"), Qt::CaseInsensitive) == 0; };
+  const StopWordTest stop = [](const QString& w) {
+    return w.compare(QLatin1String("the"), Qt::CaseInsensitive) == 0;
+  };
   Vocabulary vocabulary(stop, maxTokens, maxWords);
-  const QStringList pieces = {QStringLiteral("Running,"), QStringLiteral("runs"), QStringLiteral("THE"),
-                              QStringLiteral("3.5%"),     QStringLiteral("don't"), QStringLiteral("(hello)"),
-                              QStringLiteral("WIDGETS"),  QStringLiteral("widgets"), QStringLiteral("a:b"),
-                              QStringLiteral("x\ty"),     QStringLiteral("1999"), QString(40, u'w')};
+  const QStringList pieces = {
+      QStringLiteral("Running,"), QStringLiteral("runs"),    QStringLiteral("THE"),
+      QStringLiteral("3.5%"),     QStringLiteral("don't"),   QStringLiteral("(hello)"),
+      QStringLiteral("WIDGETS"),  QStringLiteral("widgets"), QStringLiteral("a:b"),
+      QStringLiteral("x\ty"),     QStringLiteral("1999"),    QString(40, u'w')};
   QRandomGenerator random(7);
   for (int document = 0; document < 20; ++document) {
     NewWordFilter filter(vocabulary);
     QSet<QString> seen;
     for (int chunk = 0; chunk < 5; ++chunk) {
       QString text;
-      for (int i = 0; i < 12; ++i) text += QString(random.bounded(3), u' ') + pieces[random.bounded(pieces.size())];
+      for (int i = 0; i < 12; ++i)
+        text += QString(random.bounded(3), u' ') + pieces[random.bounded(pieces.size())];
       QStringList words;
       std::vector<int> keys;
       filter.Take(text, words, keys);
@@ -100,7 +105,9 @@ void CheckAgainstPipeline(int maxTokens, int maxWords) {
   }
 }
 
-TEST(TextChunks, VocabularyAgreesWithThePipeline) { CheckAgainstPipeline(Vocabulary::kMaxTokens, Vocabulary::kMaxWords); }
+TEST(TextChunks, VocabularyAgreesWithThePipeline) {
+  CheckAgainstPipeline(Vocabulary::kMaxTokens, Vocabulary::kMaxWords);
+}
 TEST(TextChunks, VocabularyPastItsBoundsStillAgrees) { CheckAgainstPipeline(3, 2); }
 
 }  // namespace

@@ -4,11 +4,11 @@
 // documents are left alone.
 #include "indexer/text_prefetcher.h"
 
-#include "indexer/directory_listing.h"
+#include <sys/stat.h>
 
 #include <QFile>
 
-#include <sys/stat.h>
+#include "indexer/directory_listing.h"
 
 namespace tavik {
 namespace {
@@ -163,4 +163,3 @@ std::shared_ptr<const PreparedText> TextPrefetcher::Take(const QString& path, Re
 }
 
 }  // namespace tavik
-

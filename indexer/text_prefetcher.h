@@ -10,19 +10,18 @@
 // and untaken, and leaves files over kMaxFileBytes to the walk, which streams them.
 #pragma once
 
-#include "indexer/text_chunks.h"
-
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
-
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "indexer/text_chunks.h"
 
 namespace tavik {
 
@@ -68,17 +67,17 @@ class TextPrefetcher {
 
   StopWordTest m_isStopWord;
   std::unique_ptr<Vocabulary> m_vocabulary;  // the worker's, new at every Start
-  QHash<QString, QDateTime> m_indexedAt;  // worker's own copy
+  QHash<QString, QDateTime> m_indexedAt;     // worker's own copy
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
 
   std::mutex m_mutex;
   std::condition_variable m_changed;
-  std::deque<Entry> m_queue;     // read ahead, in walk order
+  std::deque<Entry> m_queue;  // read ahead, in walk order
   qsizetype m_queuedBytes = 0;
-  QString m_current;             // the file being read now
-  QSet<QString> m_knownDirs;     // directories the worker will walk or has walked
-  QSet<QString> m_doneDirs;      // directories whose files are all queued or skipped
+  QString m_current;          // the file being read now
+  QSet<QString> m_knownDirs;  // directories the worker will walk or has walked
+  QSet<QString> m_doneDirs;   // directories whose files are all queued or skipped
   bool m_done = true;
   int m_taken = 0;
 };

@@ -4,6 +4,19 @@
 // make small dBASE tables, and to read back what the index holds.
 #pragma once
 
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "common/testsupport/test_support.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/index_creation.h"
@@ -13,20 +26,6 @@
 #include "storage/personal_store.h"
 #include "storage/records.h"
 #include "storage/word_index.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
-#include <set>
-#include <tuple>
-#include <utility>
-#include <vector>
-
-#include <sys/stat.h>
-#include <utime.h>
 
 namespace tavik::test {
 
@@ -44,13 +43,17 @@ class ListDatasources final : public DatasourceTest {
 class NoShares final : public NetworkResourceLibrary {
  public:
   Result<int> FindResources() override { return 0; }
-  Result<QString> GetResource(int) override { return Status::Error(ErrorKind::NotFound, QStringLiteral("none")); }
+  Result<QString> GetResource(int) override {
+    return Status::Error(ErrorKind::NotFound, QStringLiteral("none"));
+  }
   void FreeResources() override {}
 };
 
 class RecordingButtons final : public IndexButtons {
  public:
-  void SetIndexButtons(bool createEnabled, bool abortEnabled) override { states.emplace_back(createEnabled, abortEnabled); }
+  void SetIndexButtons(bool createEnabled, bool abortEnabled) override {
+    states.emplace_back(createEnabled, abortEnabled);
+  }
   std::vector<std::pair<bool, bool>> states;
 };
 
@@ -104,11 +107,12 @@ struct IndexHarness {
     const qint64 id = wordIndex.GetWordId(word);
     if (id < 0) return places;
     wordIndex.LoadSources();
-    for (const Location& l : wordIndex.GetWordLocations(id)) places.insert(Spell(wordIndex.GetWordById(id), l));
+    for (const Location& l : wordIndex.GetWordLocations(id))
+      places.insert(Spell(wordIndex.GetWordById(id), l));
     return places;
   }
-  bool Has(const QString& word, const QString& source, const QString& table = kFileTableName, qint64 field = 0,
-           qint64 record = 0) {
+  bool Has(const QString& word, const QString& source, const QString& table = kFileTableName,
+           qint64 field = 0, qint64 record = 0) {
     for (const Place& p : PlacesOf(word))
       if (std::get<0>(p).compare(word, Qt::CaseInsensitive) == 0 && std::get<1>(p) == source &&
           std::get<2>(p) == table && std::get<3>(p) == field && std::get<4>(p) == record)
@@ -174,7 +178,8 @@ struct DbfField {
   int width;
 };
 
-inline QByteArray DbaseTable(const std::vector<DbfField>& fields, const std::vector<std::vector<QByteArray>>& rows) {
+inline QByteArray DbaseTable(const std::vector<DbfField>& fields,
+                             const std::vector<std::vector<QByteArray>>& rows) {
   int recordLength = 1;
   for (const DbfField& f : fields) recordLength += f.width;
   const int headerLength = 32 + 32 * static_cast<int>(fields.size()) + 1;
@@ -203,7 +208,8 @@ inline QByteArray DbaseTable(const std::vector<DbfField>& fields, const std::vec
     for (size_t i = 0; i < fields.size(); ++i) {
       QByteArray v = i < row.size() ? row[i] : QByteArray();
       v = v.left(fields[i].width);
-      out += fields[i].type == 'N' ? v.rightJustified(fields[i].width, ' ') : v.leftJustified(fields[i].width, ' ');
+      out += fields[i].type == 'N' ? v.rightJustified(fields[i].width, ' ')
+                                   : v.leftJustified(fields[i].width, ' ');
     }
   }
   out += '\x1a';
