@@ -106,7 +106,7 @@ void Session::OpenLogFiles() {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to create ") + m_schema.fileName(), kOutputLog);
 }
 
-bool Session::OpenPersonal() {
+bool Session::OpenPersonal(const std::function<void()>& showQueries) {
   if (!m_personal->OpenPersonalDb(m_state.SetupDir)) {
     m_log.LogMessage(QStringLiteral("ERROR: Can not create Personal db link."), kOutputLog);
     return false;
@@ -117,8 +117,9 @@ bool Session::OpenPersonal() {
   }
   (void)m_personal->LoadQueries(Queries);
   (void)m_wordIndex->LoadSources();
-  m_wordIndex->PruneSources();
   QueryCapacity = int(Queries.size());
+  if (showQueries) showQueries();
+  m_wordIndex->PruneSources();
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,9 +71,11 @@ class Session {
   // ones. Messages logged before this reach the panes only.
   void OpenLogFiles();
   // Opens the personal store (created when missing) and, when it opens, fills
-  // the options' extension lists, loads the saved queries into Queries, and
-  // reloads and prunes the word index's sources. Logs when it fails.
-  bool OpenPersonal();
+  // the options' extension lists, loads the saved queries into Queries, reloads
+  // the word index's sources, runs `showQueries` (the tree labels its results
+  // from the sources as they were) and then prunes the vanished sources. Logs
+  // when it fails.
+  bool OpenPersonal(const std::function<void()>& showQueries = {});
   // Opens the stop-word store; logs when it fails.
   bool OpenStopWords();
 

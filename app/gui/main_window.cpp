@@ -146,9 +146,9 @@ void MainWindow::Form_Initialize() {
     ConnectResultsAndSearch();
 
     m_session.OpenLogFiles();
-    if (m_session.OpenPersonal()) {
+    m_session.OpenPersonal([this] {
       for (int i = 0; i < int(m_session.Queries.size()); ++i) m_results->AddQueryNodes(m_session.Queries[i], i + 1);
-    }
+    });
     m_session.OpenStopWords();
     TimerSchedule->start();
   } catch (...) {

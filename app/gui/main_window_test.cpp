@@ -177,6 +177,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(root->child(0)->text(0), QStringLiteral("All(1) [ harbor ]"));
     QCOMPARE(root->child(0)->childCount(), 1);
     QVERIFY(root->child(0)->child(0)->text(0).startsWith(QStringLiteral("Result1. <") + note.fileName()));
+
+    // The query and its result come back at the next start.
+    cleanup();
+    init();
+    root = Find<QTreeWidget>("tv1")->topLevelItem(0);
+    QVERIFY(root->childCount() >= 1);
+    QCOMPARE(root->child(root->childCount() - 1)->text(0), QStringLiteral("All(1) [ harbor ]"));
+    QCOMPARE(m_session->Queries.back().Locations.size(), size_t(1));
   }
 
   void controlsWithoutAVisibleLabelHaveAccessibleNames() {
