@@ -13,8 +13,6 @@
 namespace tavik {
 namespace {
 
-QString DirectoryOf(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
-
 bool GoesToTables(const QString& name) {
   return name.contains(QLatin1String(".xls"), Qt::CaseInsensitive) ||
          name.contains(QLatin1String(".mdb"), Qt::CaseInsensitive);
@@ -32,7 +30,6 @@ void TextPrefetcher::Start(const QString& dir, QHash<QString, QDateTime> indexed
   m_vocabulary = std::make_unique<Vocabulary>(m_isStopWord);
   {
     std::lock_guard lock(m_mutex);
-    m_knownDirs = {dir};
     m_done = false;
     m_taken = 0;
   }
@@ -52,8 +49,7 @@ void TextPrefetcher::Stop() {
   m_queue.clear();
   m_queuedBytes = 0;
   m_current.clear();
-  m_knownDirs.clear();
-  m_doneDirs.clear();
+  m_passed.clear();
   m_done = true;
 }
 
@@ -75,10 +71,6 @@ void TextPrefetcher::Walk(const QString& dir) {
   if (listed) {
     for (const DirectoryEntry& e : *listed)
       if (e.kind == EntryKind::Directory && e.nameIsText) subdirs.push_back(dir + e.name + u'/');
-    {
-      std::lock_guard lock(m_mutex);
-      for (const QString& s : subdirs) m_knownDirs.insert(s);
-    }
     for (const DirectoryEntry& e : *listed) {
       if (m_stop) return;
       if (e.kind != EntryKind::File || !e.nameIsText || GoesToTables(e.name)) continue;
@@ -86,11 +78,6 @@ void TextPrefetcher::Walk(const QString& dir) {
       const Reading reading = ChooseReading(path, true);
       if (reading != Reading::Converted) PrepareFile(path, reading);
     }
-  }
-  {
-    std::lock_guard lock(m_mutex);
-    m_doneDirs.insert(dir);
-    m_changed.notify_all();
   }
   for (const QString& s : subdirs) Walk(s);
 }
@@ -108,7 +95,7 @@ void TextPrefetcher::PrepareFile(const QString& path, Reading reading) {
   {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_stop || !FullLocked(); });
-    if (m_stop) return;
+    if (m_stop || m_passed.remove(path)) return;
     m_current = path;
   }
   auto text = std::make_shared<PreparedText>();
@@ -130,7 +117,6 @@ void TextPrefetcher::PrepareFile(const QString& path, Reading reading) {
 
 std::shared_ptr<const PreparedText> TextPrefetcher::Take(const QString& path, Reading reading,
                                                          const QDateTime& modified) {
-  const QString dir = DirectoryOf(path);
   std::unique_lock lock(m_mutex);
   for (;;) {
     for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
@@ -148,17 +134,16 @@ std::shared_ptr<const PreparedText> TextPrefetcher::Take(const QString& path, Re
       m_changed.wait(lock);
       continue;
     }
-    // The worker will not reach the file: it is done, it does not know the
-    // directory (made after it listed the parent, or the walk is ahead of it), or
-    // it has gone through that directory without reading this file.
-    if (m_done || !m_knownDirs.contains(dir) || m_doneDirs.contains(dir)) return nullptr;
+    // The worker is behind (or will never come here): the walk reads the file
+    // itself, and the worker passes it over.
+    if (!m_done) m_passed.insert(path);
     if (FullLocked()) {
-      // Everything ready lies before this file in walk order: the walk skipped it.
+      // Nothing ready is wanted soon: let the worker go on.
       m_queue.clear();
       m_queuedBytes = 0;
       m_changed.notify_all();
     }
-    m_changed.wait(lock);
+    return nullptr;
   }
 }
 

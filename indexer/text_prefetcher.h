@@ -46,8 +46,9 @@ class TextPrefetcher {
   void Stop();
 
   // The text of path read ahead with `reading`, when the file still has the
-  // modification time it had then; waits while the worker is on it or will reach
-  // it soon. Null when the walk must read the file itself.
+  // modification time it had then; waits only while the worker is reading that
+  // very file. Null when the walk must read the file itself: the worker has not
+  // got to it (it then passes the file over) or never will.
   std::shared_ptr<const PreparedText> Take(const QString& path, Reading reading, const QDateTime& modified);
 
   // How many files the walk took from the worker since Start (for tests and benches).
@@ -75,9 +76,8 @@ class TextPrefetcher {
   std::condition_variable m_changed;
   std::deque<Entry> m_queue;  // read ahead, in walk order
   qsizetype m_queuedBytes = 0;
-  QString m_current;          // the file being read now
-  QSet<QString> m_knownDirs;  // directories the worker will walk or has walked
-  QSet<QString> m_doneDirs;   // directories whose files are all queued or skipped
+  QString m_current;       // the file being read now
+  QSet<QString> m_passed;  // files the walk read itself before the worker got there
   bool m_done = true;
   int m_taken = 0;
 };
