@@ -77,6 +77,45 @@ class MainWindowTest : public QObject {
     QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Schema.txt"))));
   }
 
+  void thesaurusIsOfferedOnlyWhenItsStoreIsThere() {
+    QVERIFY(!Find<QCheckBox>("chkUseThesaurus")->isEnabled());
+    QVERIFY(m_window->mnuHelpDownloadThesaurus->isVisible());
+    for (const char* store : {"Thesaurus.mdb", "StopWords.mdb"})
+      QVERIFY(QFile::copy(test::BinaryDir() + QStringLiteral("/data/") + QLatin1String(store),
+                          m_dir.filePath(QLatin1String(store))));
+    cleanup();
+    init();
+    QVERIFY(Find<QCheckBox>("chkUseThesaurus")->isEnabled());
+    QVERIFY(!m_window->mnuHelpDownloadThesaurus->isVisible());
+    QVERIFY(!Find<QPlainTextEdit>("txtOutputLog")->toPlainText().contains(QStringLiteral("StopWord")));
+    QFile::remove(m_dir.filePath(QStringLiteral("Thesaurus.mdb")));
+    QFile::remove(m_dir.filePath(QStringLiteral("StopWords.mdb")));
+  }
+
+  void anUnreadablePersonalStoreIsReportedAndStartUpGoesOn() {
+    cleanup();
+    const QString personal = m_dir.filePath(QStringLiteral("Personal.mdb"));
+    const QString kept = personal + QStringLiteral(".kept");
+    QFile::remove(kept);
+    QVERIFY(!QFile::exists(personal) || QFile::rename(personal, kept));
+    QFile junk(personal);
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, 'x'));
+    junk.close();
+    init();
+    const QString log = Find<QPlainTextEdit>("txtOutputLog")->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("ERROR: Can not create Personal db link.")), qPrintable(log));
+    QCOMPARE(Find<QTreeWidget>("tv1")->topLevelItem(0)->childCount(), 0);
+    // The stop-word store is still tried after it.
+    QVERIFY(log.indexOf(QStringLiteral("ERROR: Failed to initailize StopWord db.")) >
+            log.indexOf(QStringLiteral("ERROR: Can not create Personal db link.")));
+    QCOMPARE(QFile(personal).size(), qint64(8192));  // a store that cannot be read is left as it was
+    cleanup();
+    QFile::remove(personal);
+    if (QFile::exists(kept)) QFile::rename(kept, personal);
+    init();
+  }
+
   void tabsHaveTheirCaptionsKeysAndTips() {
     auto* tabs = Find<QTabBar>("tbsMF");
     QCOMPARE(tabs->count(), 3);
