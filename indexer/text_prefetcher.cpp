@@ -53,6 +53,11 @@ void TextPrefetcher::Stop() {
   m_done = true;
 }
 
+void TextPrefetcher::WaitUntilIdle() {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_done || FullLocked(); });
+}
+
 bool TextPrefetcher::FullLocked() const {
   return m_queue.size() >= kMaxQueued || m_queuedBytes >= kMaxQueuedBytes;
 }

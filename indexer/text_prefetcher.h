@@ -51,8 +51,11 @@ class TextPrefetcher {
   // got to it (it then passes the file over) or never will.
   std::shared_ptr<const PreparedText> Take(const QString& path, Reading reading, const QDateTime& modified);
 
-  // How many files the walk took from the worker since Start (for tests and benches).
+  // How many files the walk took from the worker since Start.
   int taken() const { return m_taken; }
+  // Waits until the worker has walked everything or has as much ready as it may
+  // hold (tests use it to make the worker's lead certain).
+  void WaitUntilIdle();
 
  private:
   struct Entry {
