@@ -29,7 +29,7 @@ if [ ! -f "$cache/fts.complete" ]; then
 fi
 
 TAVIK_BENCH_SETUP="$cache/setup" TAVIK_BENCH_MAX="$max" TAVIK_BENCH_QUERIES="$queries" \
-  "$build/bench/bench_search" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+  "$build/bench/bench_search" --benchmark_repetitions="$reps" --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$cache/tavik.json" 2>/dev/null
 /usr/bin/python3 "$here/bench/fts5_search.py" "$cache/fts.db" "$queries" "$max" "$reps" >"$cache/fts5.tsv"
 

@@ -11,12 +11,6 @@
 
 namespace tavik {
 
-QString RecordsRetrievedMessage(qsizetype count) {
-  // A number is written with a leading blank when it is not negative.
-  const QString number = count < 0 ? QString::number(count) : QLatin1Char(' ') + QString::number(count);
-  return QStringLiteral("Completed search query. ") + number + QStringLiteral(" records retrieved.");
-}
-
 BooleanSearch::BooleanSearch(WordIndex& index, const SourceFilter* filter, SharedState& state, LogSink& log,
                              EventPump& pump)
     : m_index(index), m_filter(filter), m_state(state), m_log(log), m_pump(pump) {}
