@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+#include <memory>
 
 #include "app/qt_event_pump.h"
 #include "common/ports.h"
@@ -17,14 +18,14 @@
 #include "storage/stop_words_store.h"
 #include "storage/word_index.h"
 
-#include <memory>
-
 namespace tavik {
 namespace {
 
 class NoPrompt final : public PromptPort {
  public:
-  PromptAnswer Ask(const QString&, const QString&, PromptButtons, PromptIcon) override { return PromptAnswer::Ok; }
+  PromptAnswer Ask(const QString&, const QString&, PromptButtons, PromptIcon) override {
+    return PromptAnswer::Ok;
+  }
 };
 
 // The stores and the command, made on first use and kept for every query.
@@ -36,8 +37,10 @@ struct Searcher {
     if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
     const QString setup = qEnvironmentVariable("TAVIK_BENCH_SETUP");
     state.SetupDir = setup.endsWith(u'/') ? setup : setup + u'/';
-    state.MaxResults = qEnvironmentVariableIsSet("TAVIK_BENCH_MAX") ? qEnvironmentVariableIntValue("TAVIK_BENCH_MAX") : 100;
-    ready = !setup.isEmpty() && index.OpenWordIndexDb(state.SetupDir) && stopWords.OpenStopWordsDb(state.SetupDir);
+    state.MaxResults =
+        qEnvironmentVariableIsSet("TAVIK_BENCH_MAX") ? qEnvironmentVariableIntValue("TAVIK_BENCH_MAX") : 100;
+    ready = !setup.isEmpty() && index.OpenWordIndexDb(state.SetupDir) &&
+            stopWords.OpenStopWordsDb(state.SetupDir);
   }
   // The number of locations found.
   size_t Run(int type, const QString& text) {
@@ -91,7 +94,8 @@ int RegisterQueries() {
     const QString text = line.section(u'\t', 1);
     const int code = TypeCode(type);
     if (code < 1) continue;
-    benchmark::RegisterBenchmark((type + u'/' + text).toStdString().c_str(), [code, text](benchmark::State& s) {
+    benchmark::RegisterBenchmark((type + u'/' + text).toStdString().c_str(), [code,
+                                                                              text](benchmark::State& s) {
       Searcher& searcher = TheSearcher();
       if (!searcher.ready) {
         s.SkipWithError("TAVIK_BENCH_SETUP must name a setup directory with an indexed corpus");

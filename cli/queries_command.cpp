@@ -1,16 +1,15 @@
 // The queries subcommand: the saved queries of the personal store, put into a
 // result tree as start-up does, and printed in tree order with each query's
 // results indented by two blanks below it.
+#include <QFileInfo>
+
 #include "cli/search_cli_support.h"
 #include "cli/search_commands.h"
-
+#include "results/query_text.h"
 #include "results/result_tree.h"
 #include "results/tree_nodes.h"
-#include "results/query_text.h"
 #include "storage/personal_store.h"
 #include "storage/word_index.h"
-
-#include <QFileInfo>
 
 namespace tavik::cli {
 

@@ -1,12 +1,11 @@
 // Shared pieces of the search, senses and queries commands.
 #include "cli/search_cli_support.h"
 
-#include "storage/word_index.h"
-
 #include <QFileInfo>
-
 #include <atomic>
 #include <csignal>
+
+#include "storage/word_index.h"
 
 namespace tavik::cli {
 
@@ -36,9 +35,7 @@ StopOnInterrupt::StopOnInterrupt(SharedState& state) : m_state(state), m_saved(s
   sigaction(SIGINT, &action, &m_saved->previous);
 }
 
-StopOnInterrupt::~StopOnInterrupt() {
-  sigaction(SIGINT, &m_saved->previous, nullptr);
-}
+StopOnInterrupt::~StopOnInterrupt() { sigaction(SIGINT, &m_saved->previous, nullptr); }
 
 void StopOnInterrupt::ProcessEvents() {
   if (g_searchInterrupted.load(std::memory_order_relaxed)) m_state.SearchBusy = false;
@@ -51,11 +48,20 @@ QString EscapeField(const QString& text) {
   out.reserve(text.size());
   for (const QChar c : text) {
     switch (c.unicode()) {
-      case '\\': out += QLatin1String("\\\\"); break;
-      case '\t': out += QLatin1String("\\t"); break;
-      case '\r': out += QLatin1String("\\r"); break;
-      case '\n': out += QLatin1String("\\n"); break;
-      default: out += c;
+      case '\\':
+        out += QLatin1String("\\\\");
+        break;
+      case '\t':
+        out += QLatin1String("\\t");
+        break;
+      case '\r':
+        out += QLatin1String("\\r");
+        break;
+      case '\n':
+        out += QLatin1String("\\n");
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -67,8 +73,8 @@ bool OpenExistingWordIndex(Context& ctx, WordIndex& index) {
     return false;
   }
   if (!index.OpenWordIndexDb(ctx.setupDir)) {
-    ctx.err << "tavik-cli: cannot open the word index in " << ctx.setupDir << ": " << index.LastError().message()
-            << '\n';
+    ctx.err << "tavik-cli: cannot open the word index in " << ctx.setupDir << ": "
+            << index.LastError().message() << '\n';
     return false;
   }
   return true;

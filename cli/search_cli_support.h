@@ -3,13 +3,12 @@
 // setup directory's word index without creating one.
 #pragma once
 
+#include <QString>
+#include <memory>
+
 #include "cli/cli.h"
 #include "common/ports.h"
 #include "common/shared_state.h"
-
-#include <QString>
-
-#include <memory>
 
 namespace tavik {
 class WordIndex;
@@ -36,7 +35,8 @@ class StderrLog final : public LogSink {
 class StderrPrompt final : public PromptPort {
  public:
   explicit StderrPrompt(QTextStream& err) : m_err(err) {}
-  PromptAnswer Ask(const QString& title, const QString& text, PromptButtons buttons, PromptIcon icon) override;
+  PromptAnswer Ask(const QString& title, const QString& text, PromptButtons buttons,
+                   PromptIcon icon) override;
   int shown = 0;
 
  private:

@@ -1,9 +1,12 @@
 // The search subcommand: the stores of the setup directory, the result filter
 // from --ext/--size/--date, synonyms from --synonyms in place of the word-sense
 // dialog, and QueryExecution::cmdSearch_Click, the code behind the Search button.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "cli/search_cli_support.h"
 #include "cli/search_commands.h"
-
 #include "indexer/convert/conversion_service.h"
 #include "indexer/convert/document_text.h"
 #include "options/file_filter.h"
@@ -13,10 +16,6 @@
 #include "storage/stop_words_store.h"
 #include "storage/word_index.h"
 #include "thesaurus/scripted_synonym_chooser.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace tavik::cli {
 
@@ -97,8 +96,9 @@ QString ParseSearchOptions(const QStringList& args, SearchOptions& o) {
       o.save = true;
     } else if (a == QLatin1String("--json")) {
       o.json = true;
-    } else if (a == QLatin1String("--type") || a == QLatin1String("--max") || a == QLatin1String("--synonyms") ||
-               a == QLatin1String("--ext") || a == QLatin1String("--size") || a == QLatin1String("--date")) {
+    } else if (a == QLatin1String("--type") || a == QLatin1String("--max") ||
+               a == QLatin1String("--synonyms") || a == QLatin1String("--ext") ||
+               a == QLatin1String("--size") || a == QLatin1String("--date")) {
       if (!takeValue()) return a + QStringLiteral(" needs a value");
       if (a == QLatin1String("--type")) {
         const QStringList types = {QStringLiteral("all"), QStringLiteral("any"), QStringLiteral("iphrase"),
@@ -122,7 +122,8 @@ QString ParseSearchOptions(const QStringList& args, SearchOptions& o) {
         if (colon < 0) return QStringLiteral("--size needs MINKB:MAXKB");
         const QString min = value.left(colon).trimmed(), max = value.mid(colon + 1).trimmed();
         const std::optional<qint32> lo = min.isEmpty() ? std::optional<qint32>(0) : ParseKBytes(min);
-        const std::optional<qint32> hi = max.isEmpty() ? std::optional<qint32>(kDefaultMaxKBytes) : ParseKBytes(max);
+        const std::optional<qint32> hi =
+            max.isEmpty() ? std::optional<qint32>(kDefaultMaxKBytes) : ParseKBytes(max);
         if (!lo || !hi) return QStringLiteral("--size needs whole numbers of KBytes, MINKB:MAXKB");
         o.filter.sizeOn = true;
         o.filter.minKBytes = *lo;
@@ -132,9 +133,11 @@ QString ParseSearchOptions(const QStringList& args, SearchOptions& o) {
         if (comma < 0) return QStringLiteral("--date needs FROM,TO");
         const QString from = value.left(comma).trimmed(), to = value.mid(comma + 1).trimmed();
         const std::optional<QDateTime> start =
-            from.isEmpty() ? std::optional<QDateTime>(QDateTime(QDate(1, 1, 1), QTime(0, 0))) : ParseIsoMoment(from, false);
+            from.isEmpty() ? std::optional<QDateTime>(QDateTime(QDate(1, 1, 1), QTime(0, 0)))
+                           : ParseIsoMoment(from, false);
         const std::optional<QDateTime> end =
-            to.isEmpty() ? std::optional<QDateTime>(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))) : ParseIsoMoment(to, true);
+            to.isEmpty() ? std::optional<QDateTime>(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)))
+                         : ParseIsoMoment(to, true);
         if (!start || !end) return QStringLiteral("--date needs ISO dates or times, FROM,TO");
         o.filter.dateOn = true;
         o.filter.start = *start;
@@ -152,8 +155,8 @@ void PrintLines(QTextStream& out, const QueryRecord& query, const WordIndex& ind
   for (const Location& l : query.Locations) {
     SourceRecord source;
     index.FindSourceRecord(l.Source, source);
-    out << EscapeField(source.Source) << '\t' << EscapeField(source.TableName) << '\t' << l.Record << '\t' << l.Field
-        << '\n';
+    out << EscapeField(source.Source) << '\t' << EscapeField(source.TableName) << '\t' << l.Record << '\t'
+        << l.Field << '\n';
   }
 }
 

@@ -1,12 +1,6 @@
 // tavik-cli search, senses and queries over a setup directory made by the test:
 // the one-line output with its escapes, JSON, filters, synonyms, saving and the
 // listing of saved queries, and usage errors.
-#include "cli/cli.h"
-
-#include "common/testsupport/test_support.h"
-#include "storage/word_index.h"
-#include "text/word_extraction.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -14,6 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include "cli/cli.h"
+#include "common/testsupport/test_support.h"
+#include "storage/word_index.h"
+#include "text/word_extraction.h"
 
 namespace tavik::cli {
 namespace {
@@ -60,21 +59,23 @@ class SearchCommandTest : public ::testing::Test {
 };
 
 TEST_F(SearchCommandTest, PrintsOneEscapedLinePerLocationAndTheLogOnStandardError) {
-  ASSERT_EQ(Cli({QStringLiteral("search"), QStringLiteral("Red"), QStringLiteral("apple")}), kExitOk) << m_err.toStdString();
-  EXPECT_EQ(m_out, Dir().replace(u'\t', QStringLiteral("\\t")) + QStringLiteral("tab\\there.txt\t<file>\t0\t0\n") +
-                       Dir() + QStringLiteral("plain.html\t<file>\t0\t0\n"));
+  ASSERT_EQ(Cli({QStringLiteral("search"), QStringLiteral("Red"), QStringLiteral("apple")}), kExitOk)
+      << m_err.toStdString();
+  EXPECT_EQ(m_out, Dir().replace(u'\t', QStringLiteral("\\t")) +
+                       QStringLiteral("tab\\there.txt\t<file>\t0\t0\n") + Dir() +
+                       QStringLiteral("plain.html\t<file>\t0\t0\n"));
   EXPECT_TRUE(m_err.contains(QStringLiteral("Completed search query.  2 records retrieved.")));
 
-  ASSERT_EQ(Cli({QStringLiteral("search"), QStringLiteral("--type"), QStringLiteral("any"), QStringLiteral("--max=2"),
-                 QStringLiteral("pears"), QStringLiteral("red")}),
+  ASSERT_EQ(Cli({QStringLiteral("search"), QStringLiteral("--type"), QStringLiteral("any"),
+                 QStringLiteral("--max=2"), QStringLiteral("pears"), QStringLiteral("red")}),
             kExitOk);
   EXPECT_EQ(m_out.count(u'\n'), 2);
   EXPECT_TRUE(m_out.startsWith(Dir() + QStringLiteral("plain.html")));
 }
 
 TEST_F(SearchCommandTest, JsonCarriesTheStoredValuesAndTheResultLabel) {
-  ASSERT_EQ(Cli({QStringLiteral("search"), QStringLiteral("--json"), QStringLiteral("--ext"), QStringLiteral("html"),
-                 QStringLiteral("apples")}),
+  ASSERT_EQ(Cli({QStringLiteral("search"), QStringLiteral("--json"), QStringLiteral("--ext"),
+                 QStringLiteral("html"), QStringLiteral("apples")}),
             kExitOk);
   const QJsonArray results = QJsonDocument::fromJson(m_out.toUtf8()).array();
   ASSERT_EQ(results.size(), 1);
@@ -122,8 +123,10 @@ TEST_F(SearchCommandTest, UsageErrorsAndRefusedQueries) {
 
   QTemporaryDir empty;
   QTextStream out(&m_out), err(&m_err);
-  EXPECT_EQ(cli::Run({QStringLiteral("--setupdir"), empty.path(), QStringLiteral("search"), QStringLiteral("x")}, out, err),
-            kExitFailure);
+  EXPECT_EQ(
+      cli::Run({QStringLiteral("--setupdir"), empty.path(), QStringLiteral("search"), QStringLiteral("x")},
+               out, err),
+      kExitFailure);
   EXPECT_FALSE(QFile::exists(empty.path() + QStringLiteral("/WordIndex.mdb"))) << "a search creates no store";
 }
 

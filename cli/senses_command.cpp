@@ -2,7 +2,6 @@
 // directory, by part of speech, each written as the word-sense dialog captions it.
 #include "cli/search_cli_support.h"
 #include "cli/search_commands.h"
-
 #include "storage/thesaurus_store.h"
 #include "thesaurus/sense_caption.h"
 

@@ -3,11 +3,11 @@
 // between steps and every kPollStride entries inside them.
 #include "search/boolean_search.h"
 
+#include <limits>
+
 #include "search/search_messages.h"
 #include "storage/word_index.h"
 #include "text/word_extraction.h"
-
-#include <limits>
 
 namespace tavik {
 

@@ -6,16 +6,15 @@
 // which the word index returns a word's rows (source, field, record).
 #pragma once
 
+#include <QHash>
+#include <QStringList>
+#include <vector>
+
 #include "common/ports.h"
 #include "common/shared_state.h"
 #include "options/source_tests.h"
 #include "search/location_set.h"
 #include "storage/records.h"
-
-#include <QHash>
-#include <QStringList>
-
-#include <vector>
 
 namespace tavik {
 
@@ -31,7 +30,9 @@ class BooleanSearch {
   // when SearchBusy is clear. Every call that finds the search stopped logs again.
   bool SearchAborted();
   // The same poll for long loops: SearchAborted is asked every kPollStride entries.
-  AbortPoll Poll() { return [this] { return SearchAborted(); }; }
+  AbortPoll Poll() {
+    return [this] { return SearchAborted(); };
+  }
 
   // The word's locations whose source passes the filter, in the index's order.
   // False when the user stopped the search while they were read: list is then

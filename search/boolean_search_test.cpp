@@ -3,17 +3,16 @@
 // all-words and any-words results on a random corpus.
 #include "search/boolean_search.h"
 
-#include "search/search_messages.h"
-#include "search/testsupport/test_index.h"
-
 #include <gtest/gtest.h>
 
 #include <QSet>
-
 #include <algorithm>
 #include <map>
 #include <random>
 #include <tuple>
+
+#include "search/search_messages.h"
+#include "search/testsupport/test_index.h"
 
 namespace tavik {
 namespace {
@@ -198,8 +197,9 @@ TEST_F(BooleanSearchTest, ThesaurusSearchesTakeEachWordAsItsSynonymGroup) {
   const qint64 f3 = t.AddFile(QStringLiteral("3.txt"), QStringLiteral("car slow"));
   const qint64 f4 = t.AddFile(QStringLiteral("4.txt"), QStringLiteral("automobile"));
   BooleanSearch search = Search();
-  const QList<QStringList> groups = {{QStringLiteral("car"), QStringLiteral("automobiles")},
-                                     {QStringLiteral("fast"), QStringLiteral("quick"), QStringLiteral("rapid")}};
+  const QList<QStringList> groups = {
+      {QStringLiteral("car"), QStringLiteral("automobiles")},
+      {QStringLiteral("fast"), QStringLiteral("quick"), QStringLiteral("rapid")}};
 
   QueryRecord all = ThesaurusQuery(groups);
   search.AllWordsThesaurusSearch(all);
@@ -221,13 +221,15 @@ TEST_F(BooleanSearchTest, AllWordsThesaurusGroupsAreNotCutBeforeTheyAreIntersect
   AddTableRows(QStringLiteral("Sheet1"), {QStringLiteral("blue")}, 10, 7);
   state.MaxResults = 3;
   BooleanSearch search = Search();
-  QueryRecord q = ThesaurusQuery({{QStringLiteral("red"), QStringLiteral("crimson")}, {QStringLiteral("blue")}});
+  QueryRecord q =
+      ThesaurusQuery({{QStringLiteral("red"), QStringLiteral("crimson")}, {QStringLiteral("blue")}});
   search.AllWordsThesaurusSearch(q);
   EXPECT_EQ(Records(q), (std::vector<qint64>{7, 8, 9}));
 
   // The any-words form cuts each group as it grows; only the first synonym's
   // locations are taken whole before the union is cut.
-  QueryRecord any = ThesaurusQuery({{QStringLiteral("blue")}, {QStringLiteral("red"), QStringLiteral("crimson")}});
+  QueryRecord any =
+      ThesaurusQuery({{QStringLiteral("blue")}, {QStringLiteral("red"), QStringLiteral("crimson")}});
   search.AnyWordsThesaurusSearch(any);
   EXPECT_EQ(Records(any), (std::vector<qint64>{7, 8, 9}));
 }
@@ -241,7 +243,7 @@ TEST_F(BooleanSearchTest, AClosedIndexIsAFailureOfTheSearch) {
   search.AllWordsThesaurusSearch(q);
   search.AnyWordsThesaurusSearch(q);
   EXPECT_EQ(t.log.Texts(kSearchLog), (QStringList{kConjunctiveSearchError, kDisjunctiveSearchError,
-                                                   kConjunctiveSearchError, kDisjunctiveSearchError}));
+                                                  kConjunctiveSearchError, kDisjunctiveSearchError}));
 }
 
 // Random corpus, random queries: the searches against a scan of what was indexed.
@@ -277,7 +279,8 @@ TEST_F(BooleanSearchTest, ResultsMatchABruteForceScanOfARandomCorpus) {
 
     std::vector<Triple> all = truth[words.front()];
     for (const QString& w : words.mid(1))
-      std::erase_if(all, [&](const Triple& x) { return !std::binary_search(truth[w].begin(), truth[w].end(), x); });
+      std::erase_if(
+          all, [&](const Triple& x) { return !std::binary_search(truth[w].begin(), truth[w].end(), x); });
     std::vector<Triple> any;
     for (const QString& w : words)
       for (const Triple& x : truth[w])

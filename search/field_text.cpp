@@ -2,10 +2,10 @@
 // classes; the word index's store classes stay out of it.
 #include "search/field_text.h"
 
+#include <map>
+
 #include "indexer/tables/table_reader.h"
 #include "search/search_messages.h"
-
-#include <map>
 
 namespace tavik {
 

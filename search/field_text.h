@@ -5,11 +5,10 @@
 // row positions mean what they meant when the word index was written.
 #pragma once
 
-#include "common/ports.h"
-
 #include <QString>
-
 #include <memory>
+
+#include "common/ports.h"
 
 namespace tavik {
 

@@ -2,14 +2,14 @@
 // that are gone, and a directory that holds no tables.
 #include "search/field_text.h"
 
-#include "common/testsupport/test_support.h"
-#include "search/search_messages.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "common/testsupport/test_support.h"
+#include "search/search_messages.h"
 
 namespace tavik {
 namespace {
@@ -35,9 +35,10 @@ TEST_F(FieldTextTest, ReadsTheIndexedValueOfDbaseAndWorkbookTables) {
   FieldTextReader reader(m_log);
   EXPECT_EQ(reader.GetFieldText(Tables(), QStringLiteral("dbase_8b"), 0, 9).trimmed(),
             QStringLiteral("Ten records stored in this database"));
-  EXPECT_TRUE(reader.GetFieldText(Tables(), QStringLiteral("dbase_8b"), 5, 2).startsWith(QStringLiteral("Thierd memo")));
-  EXPECT_EQ(GetFieldText(test::Fixture(QStringLiteral("xlsx/DataTableCities.xlsx")), QStringLiteral("Table"), 2, 5,
-                         m_log),
+  EXPECT_TRUE(reader.GetFieldText(Tables(), QStringLiteral("dbase_8b"), 5, 2)
+                  .startsWith(QStringLiteral("Thierd memo")));
+  EXPECT_EQ(GetFieldText(test::Fixture(QStringLiteral("xlsx/DataTableCities.xlsx")), QStringLiteral("Table"),
+                         2, 5, m_log),
             QStringLiteral("São Paulo, Brazil"));
   EXPECT_TRUE(m_log.messages.empty());
 }
@@ -46,12 +47,15 @@ TEST_F(FieldTextTest, ARowOrTableGoneSinceIndexingLogsAndGivesNothing) {
   FieldTextReader reader(m_log);
   EXPECT_EQ(reader.GetFieldText(Tables(), QStringLiteral("dbase_8b"), 0, 10), QString());
   EXPECT_EQ(reader.GetFieldText(Tables(), QStringLiteral("renamed"), 0, 0), QString());
-  EXPECT_EQ(reader.GetFieldText(m_dir.path() + QStringLiteral("/gone.xls"), QStringLiteral("Sheet1"), 0, 0), QString());
-  EXPECT_EQ(m_log.Texts(kOutputLog), (QStringList{kFieldLookupFailed, kFieldLookupFailed, kFieldLookupFailed}));
+  EXPECT_EQ(reader.GetFieldText(m_dir.path() + QStringLiteral("/gone.xls"), QStringLiteral("Sheet1"), 0, 0),
+            QString());
+  EXPECT_EQ(m_log.Texts(kOutputLog),
+            (QStringList{kFieldLookupFailed, kFieldLookupFailed, kFieldLookupFailed}));
   EXPECT_EQ(m_log.messages.size(), 3u);
 
   m_log.messages.clear();
-  EXPECT_EQ(reader.GetFieldText(m_dir.path() + QStringLiteral("/"), QStringLiteral("dbase_8b"), 0, 0), QString());
+  EXPECT_EQ(reader.GetFieldText(m_dir.path() + QStringLiteral("/"), QStringLiteral("dbase_8b"), 0, 0),
+            QString());
   EXPECT_TRUE(m_log.messages.empty()) << "a directory no table type reads gives nothing without a message";
 }
 

@@ -33,7 +33,8 @@ bool Sorted(const std::vector<Location>& list) {
   return true;
 }
 
-bool IntersectSorted(std::vector<Location>& target, const std::vector<Location>& other, const AbortPoll& aborted) {
+bool IntersectSorted(std::vector<Location>& target, const std::vector<Location>& other,
+                     const AbortPoll& aborted) {
   std::vector<Location> kept;
   size_t j = 0;
   for (size_t i = 0; i < target.size(); ++i) {
@@ -69,9 +70,9 @@ LocationSet::LocationSet(size_t expected) {
 }
 
 size_t LocationSet::SlotOf(const Location& l) const {
-  const uint64_t h = Mix(static_cast<uint64_t>(l.Source) * 0x9e3779b97f4a7c15ULL ^
-                         static_cast<uint64_t>(l.Field) * 0xc2b2ae3d27d4eb4fULL ^
-                         static_cast<uint64_t>(l.Record));
+  const uint64_t h =
+      Mix(static_cast<uint64_t>(l.Source) * 0x9e3779b97f4a7c15ULL ^
+          static_cast<uint64_t>(l.Field) * 0xc2b2ae3d27d4eb4fULL ^ static_cast<uint64_t>(l.Record));
   size_t i = h & m_mask;
   while (m_slots[i].position >= 0 &&
          (m_slots[i].source != l.Source || m_slots[i].field != l.Field || m_slots[i].record != l.Record))
@@ -127,7 +128,7 @@ bool IntersectLocations(std::vector<Location>& target, const std::vector<Locatio
     }
     for (size_t i = 0; i < target.size(); ++i) {
       if (Poll(aborted, step++)) return false;
-      keep[i] = members.Contains(target[i]) ? 1 : 0;
+      keep[i] = ContainsLocation(target[i], members) ? 1 : 0;
     }
   }
   size_t kept = 0;
@@ -151,7 +152,7 @@ bool UniteLocations(std::vector<Location>& target, const std::vector<Location>& 
   for (const Location& l : other) {
     if (target.size() + added.size() >= limit) break;
     if (Poll(aborted, step++)) return false;
-    if (!before.Contains(l)) added.push_back(l);
+    if (!ContainsLocation(l, before)) added.push_back(l);
   }
   target.insert(target.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
   return true;

@@ -6,11 +6,11 @@
 // Record); its label plays no part.
 #pragma once
 
-#include "storage/records.h"
-
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "storage/records.h"
 
 namespace tavik {
 
@@ -40,6 +40,11 @@ class LocationSet {
   size_t m_mask = 0;
   size_t m_size = 0;
 };
+
+// True when the set holds the same place.
+inline bool ContainsLocation(const Location& location, const LocationSet& set) {
+  return set.Contains(location);
+}
 
 // Asked every kPollStride entries (and before the first) while a long list is
 // walked; true stops the walk.

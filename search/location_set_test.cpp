@@ -43,7 +43,8 @@ List RandomList(std::mt19937& rng, size_t maxSize, int spread) {
 }
 
 ::testing::AssertionResult SameList(const List& a, const List& b) {
-  if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
   for (size_t i = 0; i < a.size(); ++i)
     if (!SamePlace(a[i], b[i])) return ::testing::AssertionFailure() << "entry " << i << " differs";
   return ::testing::AssertionSuccess();

@@ -11,7 +11,8 @@ bool PhraseMatch(const QStringList& words, const QStringList& phrase) {
 namespace {
 
 // Appends the piece unless it is empty or a stop word; true once `words` is full.
-bool Take(QStringList& words, qsizetype& held, qsizetype maxCount, QString piece, const StopWordTest& isStopWord) {
+bool Take(QStringList& words, qsizetype& held, qsizetype maxCount, QString piece,
+          const StopWordTest& isStopWord) {
   if (piece.isEmpty() || (isStopWord && isStopWord(piece))) return held >= maxCount;
   words[held++] = std::move(piece);
   return held >= maxCount;
@@ -35,7 +36,8 @@ QStringList SplitSkippingStopWords(QStringView text, qsizetype maxCount, QChar d
   return words;
 }
 
-QStringList FirstWordsSkippingStopWords(QStringView text, qsizetype maxCount, const StopWordTest& isStopWord) {
+QStringList FirstWordsSkippingStopWords(QStringView text, qsizetype maxCount,
+                                        const StopWordTest& isStopWord) {
   QStringList words;
   if (maxCount <= 0) return words;
   for (qsizetype i = 0; i < maxCount; ++i) words << QString();

@@ -2,11 +2,11 @@
 // list of words, and the split that skips stop words.
 #pragma once
 
-#include "text/word_extraction.h"
-
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include "text/word_extraction.h"
 
 namespace tavik {
 

@@ -2,10 +2,10 @@
 // intelligent test of a document's text.
 #include "search/phrase_match.h"
 
+#include <gtest/gtest.h>
+
 #include "search/phrase_search.h"
 #include "search/testsupport/test_index.h"
-
-#include <gtest/gtest.h>
 
 namespace tavik {
 namespace {
@@ -50,14 +50,21 @@ TEST(SplitSkippingStopWords, TakesTheFirstNonStopPiecesAndPadsWithEmptyEntries) 
       {"last", 0, u' ', L({})},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(SplitSkippingStopWords(QString::fromUtf8(c.text), c.maxCount, c.delimiter, test::IsTestStopWord),
-              c.expected)
+    EXPECT_EQ(
+        SplitSkippingStopWords(QString::fromUtf8(c.text), c.maxCount, c.delimiter, test::IsTestStopWord),
+        c.expected)
         << c.text;
 }
 
 TEST(SplitSkippingStopWords, TheStretchReaderEqualsBlankingLoweringAndSplitting) {
-  const char* texts[] = {"The House of Cards!", "  ..houses--cards, and\tmore", "ÜNÏCODE Words of ÆON",
-                         "don't stop", "(a)(b)(c) d", "", "...", "x.y.z"};
+  const char* texts[] = {"The House of Cards!",
+                         "  ..houses--cards, and\tmore",
+                         "ÜNÏCODE Words of ÆON",
+                         "don't stop",
+                         "(a)(b)(c) d",
+                         "",
+                         "...",
+                         "x.y.z"};
   for (const char* text : texts) {
     const QString t = QString::fromUtf8(text);
     for (int n = 1; n <= 4; ++n)
@@ -85,7 +92,8 @@ TEST(IntelligentTextMatch, FindsTheStemsTogetherInQueryOrder) {
       {"", L({"hous"}), false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PhraseSearch::IntelligentTextMatch(QString::fromUtf8(c.text), c.stems, test::IsTestStopWord), c.match)
+    EXPECT_EQ(PhraseSearch::IntelligentTextMatch(QString::fromUtf8(c.text), c.stems, test::IsTestStopWord),
+              c.match)
         << c.text;
 }
 

@@ -71,7 +71,8 @@ void PhraseSearch::Run(QueryRecord& query, Kind kind) {
     const SourceRecord& source = m_index.Sources()[static_cast<size_t>(at)];
     bool match = false;
     if (source.TableName != kFileTableName) {
-      const QString field = m_fieldText(source, static_cast<int>(candidate.Field), candidate.Record);
+      const QString field =
+          m_fieldText ? m_fieldText(source, static_cast<int>(candidate.Field), candidate.Record) : QString();
       if (kind == Kind::Intelligent) {
         QStringList words = Tokenize(BlankPunctuation(field).toLower());
         StemList(words);
@@ -80,7 +81,9 @@ void PhraseSearch::Run(QueryRecord& query, Kind kind) {
         match = PhraseMatch(Tokenize(field), typed);
       }
     } else {
-      Result<QString> text = m_fileText(source.Source);
+      Result<QString> text = m_fileText
+                                 ? m_fileText(source.Source)
+                                 : Result<QString>(Status::Error(ErrorKind::Unsupported, source.Source));
       if (!text) {
         query.Locations.clear();
         m_log.LogMessage(kPhraseSearchError, kSearchLog);

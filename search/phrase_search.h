@@ -5,16 +5,15 @@
 // as typed in a file (in any letter case) or the typed words in a table field.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <functional>
+
 #include "common/ports.h"
 #include "common/result.h"
 #include "search/boolean_search.h"
 #include "storage/records.h"
 #include "text/word_extraction.h"
-
-#include <QString>
-#include <QStringList>
-
-#include <functional>
 
 namespace tavik {
 
@@ -45,7 +44,8 @@ class PhraseSearch {
   // letter case), the stretch up to the end of the word holding the next
   // occurrence of the last stem, as lower-case words without punctuation and stop
   // words, stemmed, must hold the stems as a phrase.
-  static bool IntelligentTextMatch(const QString& text, const QStringList& stems, const StopWordTest& isStopWord);
+  static bool IntelligentTextMatch(const QString& text, const QStringList& stems,
+                                   const StopWordTest& isStopWord);
 
  private:
   enum class Kind { Intelligent, Exact };

@@ -2,15 +2,14 @@
 // kind accepts, the abort rule and the failure of an unreadable file.
 #include "search/phrase_search.h"
 
-#include "indexer/convert/document_text.h"
-#include "search/search_messages.h"
-#include "search/testsupport/test_index.h"
-
 #include <gtest/gtest.h>
 
 #include <QHash>
-
 #include <tuple>
+
+#include "indexer/convert/document_text.h"
+#include "search/search_messages.h"
+#include "search/testsupport/test_index.h"
 
 namespace tavik {
 namespace {
@@ -54,9 +53,10 @@ class PhraseSearchTest : public ::testing::Test {
           return field == 2 && record == 5 ? cells.value(source.TableName) : QString();
         });
     QueryRecord q = Query(exact ? text : BlankPunctuation(text).toLower());
-    if (!exact) q.Words.erase(std::remove_if(q.Words.begin(), q.Words.end(),
-                                             [](const QueryWord& w) { return test::IsTestStopWord(w.Word); }),
-                              q.Words.end());
+    if (!exact)
+      q.Words.erase(std::remove_if(q.Words.begin(), q.Words.end(),
+                                   [](const QueryWord& w) { return test::IsTestStopWord(w.Word); }),
+                    q.Words.end());
     if (exact)
       phrase.ExactPhraseSearch(q);
     else
@@ -78,8 +78,8 @@ TEST_F(PhraseSearchTest, IntelligentPhrasesIgnoreCasePunctuationEndingsAndStopWo
   const qint64 of = t.AddFile(QStringLiteral("of.txt"), QStringLiteral("It was a House of Cards they said."));
   const qint64 comma =
       t.AddFile(QStringLiteral("comma.txt"), QStringLiteral("cards before a house and later houses, cards"));
-  const qint64 start = t.AddSource(t.WriteFile(QStringLiteral("start.html"),
-                                               QStringLiteral("<html><body><p>House <b>cards</b></p></body></html>")));
+  const qint64 start = t.AddSource(t.WriteFile(
+      QStringLiteral("start.html"), QStringLiteral("<html><body><p>House <b>cards</b></p></body></html>")));
   t.AddText(start, QStringLiteral("House cards"));
   t.AddFile(QStringLiteral("apart.txt"), QStringLiteral("A house with cards now"));
   EXPECT_EQ(Sources(Run(QStringLiteral("house cards"), false)), (std::vector<qint64>{of, comma, start}));
@@ -92,8 +92,8 @@ TEST_F(PhraseSearchTest, TableFieldsKeepTheirStopWords) {
   AddCell(QStringLiteral("WithStop"), QStringLiteral("House of Cards"));
   const qint64 plain = AddCell(QStringLiteral("Plain"), QStringLiteral("Old houses cards"));
   AddCell(QStringLiteral("Gone"), QString());  // the row's text can no longer be read
-  t.AddText(t.AddSource(t.Dir() + QStringLiteral("cells.mdb"), QStringLiteral("Gone")), QStringLiteral("HOUSE CARD"),
-            2, 5);
+  t.AddText(t.AddSource(t.Dir() + QStringLiteral("cells.mdb"), QStringLiteral("Gone")),
+            QStringLiteral("HOUSE CARD"), 2, 5);
   EXPECT_EQ(Sources(Run(QStringLiteral("house cards"), false)), (std::vector<qint64>{plain}));
 }
 

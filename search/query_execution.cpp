@@ -1,6 +1,11 @@
 // The search command, steps in the order the Search button runs them.
 #include "search/query_execution.h"
 
+#include <QRegularExpression>
+#include <cfenv>
+#include <climits>
+#include <cmath>
+
 #include "search/boolean_search.h"
 #include "search/field_text.h"
 #include "search/search_messages.h"
@@ -8,12 +13,6 @@
 #include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
 #include "thesaurus/synonym_chooser.h"
-
-#include <QRegularExpression>
-
-#include <cfenv>
-#include <climits>
-#include <cmath>
 
 namespace tavik {
 
@@ -153,7 +152,8 @@ void QueryExecution::Execute() {
     return;
   }
   if (thesaurus) query.Words = chosen;
-  m_services.log.LogMessage(RecordsRetrievedMessage(static_cast<qsizetype>(query.Locations.size())), kSearchLog);
+  m_services.log.LogMessage(RecordsRetrievedMessage(static_cast<qsizetype>(query.Locations.size())),
+                            kSearchLog);
   query.Query = QStringLiteral("[ ") + state.QueryText + QStringLiteral(" ]");
   query.Type = state.QueryType;
   query.UT = thesaurus ? kThesaurusFlag : 0;
@@ -189,8 +189,8 @@ void QueryExecution::RunSearch(QueryRecord& query) {
     fieldText = [&reader](const SourceRecord& source, int field, qint64 record) {
       return reader.GetFieldText(source.Source, source.TableName, field, record);
     };
-  PhraseSearch phrase(boolean, m_services.wordIndex, m_services.isStopWord, m_services.log, m_services.fileText,
-                      std::move(fieldText));
+  PhraseSearch phrase(boolean, m_services.wordIndex, m_services.isStopWord, m_services.log,
+                      m_services.fileText, std::move(fieldText));
   if (state.QueryType == kIntelligentPhrase)
     phrase.IntelligentPhraseSearch(query);
   else

@@ -9,17 +9,16 @@
 // inside cmdSearch_Click; a second search cannot start meanwhile.
 #pragma once
 
+#include <QString>
+#include <functional>
+#include <vector>
+
 #include "common/ports.h"
 #include "common/shared_state.h"
 #include "options/source_tests.h"
 #include "search/phrase_search.h"
 #include "storage/records.h"
 #include "text/word_extraction.h"
-
-#include <QString>
-
-#include <functional>
-#include <vector>
 
 namespace tavik {
 

@@ -3,16 +3,16 @@
 // copy, saving, Stop, and the query options of the tab.
 #include "search/query_execution.h"
 
+#include <gtest/gtest.h>
+
+#include <climits>
+
 #include "indexer/convert/document_text.h"
 #include "search/search_messages.h"
 #include "search/testsupport/test_index.h"
 #include "storage/personal_store.h"
 #include "storage/thesaurus_store.h"
 #include "thesaurus/scripted_synonym_chooser.h"
-
-#include <gtest/gtest.h>
-
-#include <climits>
 
 namespace tavik {
 namespace {
@@ -79,8 +79,10 @@ TEST_F(QueryExecutionTest, TheThesaurusIsRefusedForPhraseSearches) {
 TEST_F(QueryExecutionTest, FoundQueriesAreCountedListedAndGrowTheCapacityByTwo) {
   for (int i = 0; i < 5; ++i) t.AddFile(QStringLiteral("%1.txt").arg(i), QStringLiteral("houses"));
   t.AddFile(QStringLiteral("cat.txt"), QStringLiteral("cat"));
-  const std::pair<QString, int> runs[] = {{QStringLiteral("House!"), 2}, {QStringLiteral("zebra"), 2},
-                                          {QStringLiteral("cat"), 2}, {QStringLiteral("houses"), 4}};
+  const std::pair<QString, int> runs[] = {{QStringLiteral("House!"), 2},
+                                          {QStringLiteral("zebra"), 2},
+                                          {QStringLiteral("cat"), 2},
+                                          {QStringLiteral("houses"), 4}};
   for (const auto& [text, expectedCapacity] : runs) {
     Search(text);
     EXPECT_EQ(capacity, expectedCapacity) << text.toStdString();
@@ -93,10 +95,12 @@ TEST_F(QueryExecutionTest, FoundQueriesAreCountedListedAndGrowTheCapacityByTwo) 
   ASSERT_EQ(queries.size(), 3u);
   EXPECT_EQ(added, (QList<int>{1, 2, 3}));
   EXPECT_EQ(queries[0].Query, QStringLiteral("[ house ]"));
-  EXPECT_EQ(queries[0].NodeKey, QStringLiteral("key1")) << "the tree's fields are filled before the list takes it";
+  EXPECT_EQ(queries[0].NodeKey, QStringLiteral("key1"))
+      << "the tree's fields are filled before the list takes it";
   EXPECT_EQ(queries[0].Type, kAllWords);
   EXPECT_EQ(queries[0].UT, 0);
-  EXPECT_EQ(queries[0].Words.front().Word, QStringLiteral("hous")) << "without the thesaurus the stems are kept";
+  EXPECT_EQ(queries[0].Words.front().Word, QStringLiteral("hous"))
+      << "without the thesaurus the stems are kept";
   EXPECT_EQ(queries[0].Locations.size(), 5u);
 }
 
@@ -176,7 +180,8 @@ TEST_F(QueryExecutionTest, StopEndsTheSearchAndTheFoundLocationsAreKept) {
   Search(QStringLiteral("widget gadget"));
   EXPECT_TRUE(t.log.Contains(kSearchAbortedWarning));
   EXPECT_EQ(t.log.Texts(kSearchLog).count(kInitiatingSearch), 1);
-  EXPECT_EQ(t.log.Texts(kSearchLog).last(), QStringLiteral("Completed search query.  5000 records retrieved."));
+  EXPECT_EQ(t.log.Texts(kSearchLog).last(),
+            QStringLiteral("Completed search query.  5000 records retrieved."));
   ASSERT_EQ(queries.size(), 2u) << "a stopped query is listed like any other";
   EXPECT_EQ(queries.back().Locations.size(), 5000u);
   EXPECT_FALSE(state.SearchBusy);
@@ -186,10 +191,11 @@ TEST_F(QueryExecutionTest, StopEndsTheSearchAndTheFoundLocationsAreKept) {
 
 TEST(ParseMaxResults, ReadsTheNumberAtTheStartRoundedHalfToEven) {
   const std::pair<const char*, int> cases[] = {
-      {"50", 50}, {"12abc", 12}, {"  7.5", 8}, {"6.5", 6}, {"abc", 0}, {"", 0},
-      {"-3", -3}, {"1e2", 100},  {".4", 0},    {"99999999999", INT_MAX},
+      {"50", 50}, {"12abc", 12}, {"  7.5", 8}, {"6.5", 6}, {"abc", 0},
+      {"", 0},    {"-3", -3},    {"1e2", 100}, {".4", 0},  {"99999999999", INT_MAX},
   };
-  for (const auto& [text, value] : cases) EXPECT_EQ(ParseMaxResults(QString::fromLatin1(text)), value) << text;
+  for (const auto& [text, value] : cases)
+    EXPECT_EQ(ParseMaxResults(QString::fromLatin1(text)), value) << text;
 }
 
 TEST_F(QueryExecutionTest, AMaximumBelowOneIsRefusedAndTheBoxShowsTheCurrentOne) {

@@ -1,6 +1,12 @@
 // Widget events to the search command and its control state back to the widgets.
 #include "search/gui/search_controller.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
 #include "app/session.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/convert/document_text.h"
@@ -9,12 +15,6 @@
 #include "storage/stop_words_store.h"
 #include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalBlocker>
 
 namespace tavik {
 

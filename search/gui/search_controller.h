@@ -3,10 +3,10 @@
 // The main window makes one, after building the tab, and keeps it for the run.
 #pragma once
 
+#include <QObject>
+
 #include "app/qt_event_pump.h"
 #include "search/query_execution.h"
-
-#include <QObject>
 
 class QCheckBox;
 class QLineEdit;

@@ -3,6 +3,14 @@
 // thesaurus box, the maximum box and the query type buttons.
 #include "search/gui/search_controller.h"
 
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include "app/message_log.h"
 #include "app/session.h"
 #include "common/testsupport/test_support.h"
@@ -11,14 +19,6 @@
 #include "storage/word_index.h"
 #include "text/word_extraction.h"
 #include "thesaurus/synonym_chooser.h"
-
-#include <QCheckBox>
-#include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTemporaryDir>
-#include <QTest>
 
 namespace tavik {
 

@@ -4,16 +4,16 @@
 // real text would. Header only: shared by the search tests, not part of the library.
 #pragma once
 
-#include "common/testsupport/test_support.h"
-#include "storage/word_index.h"
-#include "text/word_extraction.h"
+#include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "common/testsupport/test_support.h"
+#include "storage/word_index.h"
+#include "text/word_extraction.h"
 
 namespace tavik::test {
 
