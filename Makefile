@@ -6,6 +6,11 @@ PREFIX    ?= /usr/local
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
+# Compiler cache keys relative to the checkout, so a fresh clone in another
+# folder (CI) reuses what an earlier build compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all deps configure build test run bench clean screenshot install
 
 all: build

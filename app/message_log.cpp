@@ -1,11 +1,14 @@
 #include "app/message_log.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace tavik {
 
 namespace {
 constexpr QLatin1Char kLineBreak('\n');
+constexpr int kProgressInterval = 50;
 
 // The length of the common prefix of two texts: what a view can keep.
 int CommonPrefix(const QString& a, const QString& b) {
@@ -31,6 +34,7 @@ bool MessageLog::CountMessage() {
 }
 
 void MessageLog::LogMessage(const QString& message, int unit) {
+  FlushPending();
   if (CountMessage() && m_view) m_view->Repaint();
   if (m_ensureWindow) m_ensureWindow();
   txtOutputLog_Display(message, unit);
@@ -43,7 +47,38 @@ void MessageLog::ProgressStart(int unit) {
   txtOutputLog_DisplayPositionReset(unit);
 }
 
-void MessageLog::ProgressShow(const QString& text, int unit) { txtOutputLog_DisplayPosition(text, unit); }
+void MessageLog::ProgressShow(const QString& text, int unit) {
+  // A long indexing run rewrites its progress line hundreds of thousands of
+  // times; the view is brought up to date at most every kProgressInterval ms
+  // and once more shortly after the last rewrite.
+  if (m_view && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < kProgressInterval) {
+    LogBox& box = m_boxes[BoxIndex(unit)];
+    box.LastText = text;
+    box.text = box.SavedText + text;
+    SelectLatest(box);
+    int& from = m_pendingFrom[BoxIndex(unit)];
+    from = from < 0 ? int(box.SavedText.size()) : std::min(from, int(box.SavedText.size()));
+    if (!m_flushQueued && QCoreApplication::instance()) {
+      m_flushQueued = true;
+      QTimer::singleShot(kProgressInterval, &m_timerContext, [this] {
+        m_flushQueued = false;
+        FlushPending();
+      });
+    }
+    return;
+  }
+  m_sinceProgress.start();
+  txtOutputLog_DisplayPosition(text, unit);
+}
+
+void MessageLog::FlushPending() {
+  for (int box = 0; box < 3; ++box) {
+    if (m_pendingFrom[box] < 0) continue;
+    const int from = m_pendingFrom[box];
+    m_pendingFrom[box] = -1;
+    if (m_view) m_view->UpdateBox(box, m_boxes[box].text, from, m_boxes[box].selStart, m_boxes[box].selLength);
+  }
+}
 
 void MessageLog::LogSeparator() {
   CountMessage();
@@ -57,6 +92,9 @@ void MessageLog::SelectLatest(LogBox& box) {
 
 void MessageLog::Publish(int nDU, int keep) {
   if (!m_view) return;
+  int& pending = m_pendingFrom[BoxIndex(nDU)];
+  if (pending >= 0) keep = std::min(keep, pending);
+  pending = -1;
   const LogBox& box = m_boxes[BoxIndex(nDU)];
   m_view->UpdateBox(BoxIndex(nDU), box.text, keep, box.selStart, box.selLength);
 }

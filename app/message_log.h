@@ -10,7 +10,9 @@
 
 #include "common/ports.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -75,12 +77,21 @@ class MessageLog final : public LogSink {
   bool CountMessage();
   void SelectLatest(LogBox& box);
   void Publish(int nDU, int keep);
+  // Shows what the view has not been shown yet (progress lines rewritten in
+  // quick succession reach the view at most every kProgressInterval ms).
+  void FlushPending();
   void WriteLine(const QString& line);
 
   EventPump& m_pump;
   std::function<void()> m_ensureWindow;
   LogView* m_view = nullptr;
   std::array<LogBox, 3> m_boxes;
+  // Per box: -1 when the view is current, else the first position the view may
+  // differ from (a skipped progress update changed only text behind SavedText).
+  std::array<int, 3> m_pendingFrom{-1, -1, -1};
+  QElapsedTimer m_sinceProgress;
+  bool m_flushQueued = false;
+  QObject m_timerContext;  // cancels a queued flush when the log goes away
   QFile m_file;
 };
 

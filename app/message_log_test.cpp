@@ -113,6 +113,21 @@ TEST(MessageLog, EveryFifteenthCountedMessageRepaintsWhenLogMessageReachesIt) {
   EXPECT_EQ(view.repaints, 1);
 }
 
+// Rapid progress rewrites reach the view at most every few milliseconds, but
+// the view always catches up before the next message and ends up equal.
+TEST(MessageLog, ThrottledProgressLinesLeaveTheViewEqualToTheLog) {
+  NullPump pump;
+  RecordingView view;
+  MessageLog log(pump);
+  log.SetView(&view);
+  log.LogMessage(QStringLiteral("Searching : /a.txt"), kIndexLog);
+  log.ProgressStart(kIndexLog);
+  for (int i = 0; i <= 1000; ++i) log.ProgressShow(QStringLiteral("Creating Word Index : %1%").arg(i), kIndexLog);
+  log.LogMessage(QStringLiteral("Searching : /b.txt"), kIndexLog);
+  EXPECT_EQ(view.shown[1], log.Box(kIndexLog).text);
+  EXPECT_EQ(view.shown[1], QStringLiteral("Searching : /a.txt\nCreating Word Index : 1000%\nSearching : /b.txt"));
+}
+
 TEST(MessageLog, EnsureWindowRunsBeforeTheFirstMessageIsShown) {
   NullPump pump;
   RecordingView view;

@@ -57,3 +57,21 @@ function(tavik_module name)
     tavik_test(${tn} SOURCES ${t} LIBS ${name} ${A_TEST_LIBS})
   endforeach()
 endfunction()
+
+# tavik_gui_module(name LIBS ... TEST_LIBS ...): the widget library of a gui/
+# folder. Like tavik_module, but the tests are Qt Tests run offscreen, and a
+# main.cpp in the folder is left to the folder's own executable.
+function(tavik_gui_module name)
+  cmake_parse_arguments(A "" "" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "(_test|/main)\\.cpp$")
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} Qt6::Widgets)
+  tavik_warnings(${name})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(tn ${t} NAME_WE)
+    tavik_qtest(${tn} SOURCES ${t} LIBS ${name} ${A_TEST_LIBS})
+  endforeach()
+endfunction()

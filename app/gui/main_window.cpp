@@ -197,6 +197,8 @@ void MainWindow::ConnectResultsAndSearch() {
 void MainWindow::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
+  // A creation still running stops before the stores it reads go away.
+  if (IndexCreation* creation = m_session.indexCreation()) creation->cmdAbort_Click();
   TimerAbort->stop();
   TimerSchedule->stop();
   m_session.Shutdown();

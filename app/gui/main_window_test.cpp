@@ -150,7 +150,7 @@ class MainWindowTest : public QObject {
     m_log->ProgressStart(kIndexLog);
     m_log->ProgressShow(QStringLiteral("1%"), kIndexLog);
     m_log->ProgressShow(QStringLiteral("2%"), kIndexLog);
-    QCOMPARE(Find<QPlainTextEdit>("txtWILog")->toPlainText(), QStringLiteral("\n2%"));
+    QTRY_COMPARE(Find<QPlainTextEdit>("txtWILog")->toPlainText(), QStringLiteral("\n2%"));
   }
 
   void optionButtonsSetTheQueryType() {
