@@ -100,7 +100,8 @@ class Statement {
   QString m_sql;
 };
 
-// One connection to one store file. Not copyable; one per store per process.
+// One connection to one store file. Not copyable; one per store per process, used
+// only by the thread that opened it (the connection takes no locks of its own).
 class Database {
  public:
   Database();
