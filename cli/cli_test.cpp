@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/cli_test_support.h"
 
 #include "common/testsupport/test_support.h"
 #include "storage/word_index.h"
@@ -11,19 +12,8 @@
 namespace tavik::cli {
 namespace {
 
-struct Outcome {
-  int code;
-  QString out, err;
-};
-
-Outcome RunWith(const QStringList& args) {
-  QString out, err;
-  QTextStream o(&out), e(&err);
-  const int code = Run(args, o, e);
-  o.flush();
-  e.flush();
-  return {code, out, err};
-}
+using harness::Outcome;
+using harness::RunWith;
 
 TEST(Cli, HelpAndVersion) {
   Outcome help = RunWith({"--help"});

@@ -7,23 +7,13 @@
 #include <QTemporaryDir>
 
 #include "cli/cli.h"
+#include "cli/cli_test_support.h"
 
 namespace tavik::cli {
 namespace {
 
-struct Outcome {
-  int code;
-  QString out, err;
-};
-
-Outcome RunWith(const QStringList& args) {
-  QString out, err;
-  QTextStream o(&out), e(&err);
-  const int code = Run(args, o, e);
-  o.flush();
-  e.flush();
-  return {code, out, err};
-}
+using harness::Outcome;
+using harness::RunWith;
 
 TEST(IndexCommand, IndexesADirectoryAndFindsItUpToDateNextTime) {
   QTemporaryDir setup, tree;
