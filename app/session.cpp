@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/personal_options_store.h"
 #include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/index_creation.h"
@@ -13,27 +14,6 @@
 #include "storage/word_index.h"
 
 namespace tavik {
-
-namespace {
-
-// The options keep their extension lists and ask for restore records through
-// this view of the personal store.
-class PersonalOptionsStore final : public OptionsStore {
- public:
-  explicit PersonalOptionsStore(PersonalStore& store) : m_store(store) {}
-  bool LoadExtensionLists(QStringList& available, QStringList& indexed) override {
-    return m_store.LoadExtensionLists(available, indexed);
-  }
-  bool SaveExtensionLists(const QStringList& available, const QStringList& indexed) override {
-    return m_store.SaveExtensionLists(available, indexed);
-  }
-  bool HasRestoreRecord(const QString& newPath) override { return m_store.HasRestoreRecord(newPath); }
-
- private:
-  PersonalStore& m_store;
-};
-
-}  // namespace
 
 Session::Session(SharedState& state, MessageLog& log, EventPump& pump, PromptPort& prompt, const Clock& clock)
     : m_state(state),

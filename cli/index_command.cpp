@@ -3,6 +3,8 @@
 // lists, and IndexCreation::cmdCreate_Click, the same code as the Create button.
 #include "cli/index_command.h"
 
+#include "app/personal_options_store.h"
+
 #include <unistd.h>
 
 #include <QDir>
@@ -127,22 +129,6 @@ class PrintingPrompt final : public PromptPort {
 
  private:
   QTextStream& m_err;
-};
-
-// The options' view of the personal store: only the extension lists matter here.
-class PersonalOptionsStore final : public OptionsStore {
- public:
-  explicit PersonalOptionsStore(PersonalStore& store) : m_store(store) {}
-  bool LoadExtensionLists(QStringList& available, QStringList& indexed) override {
-    return m_store.LoadExtensionLists(available, indexed);
-  }
-  bool SaveExtensionLists(const QStringList& available, const QStringList& indexed) override {
-    return m_store.SaveExtensionLists(available, indexed);
-  }
-  bool HasRestoreRecord(const QString& newPath) override { return m_store.HasRestoreRecord(newPath); }
-
- private:
-  PersonalStore& m_store;
 };
 
 bool IsTerminal(QTextStream& stream, int fd) { return stream.device() != nullptr && ::isatty(fd) == 1; }
