@@ -8,6 +8,7 @@
 #include "lan/network_resources.h"
 #include "options/clock.h"
 #include "options/options.h"
+#include "storage/database.h"
 #include "storage/personal_store.h"
 #include "storage/stop_words_store.h"
 #include "storage/thesaurus_store.h"
@@ -45,8 +46,21 @@ bool Session::LocateConverter() {
   return false;
 }
 
+bool Session::CipherActive() {
+  // Linked the wrong way, the engine would ignore the store password and write
+  // the encrypted stores in the clear: refuse them then, and say why.
+  if (!m_cipherChecked) {
+    m_cipherChecked = true;
+    const Status cipher = CheckCipherActive();
+    m_cipherActive = cipher.ok();
+    if (!m_cipherActive)
+      m_log.LogMessage(QStringLiteral("ERROR: The store engine does not encrypt: ") + cipher.message(), kOutputLog);
+  }
+  return m_cipherActive;
+}
+
 bool Session::OpenWordIndex() {
-  if (m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return true;
+  if (CipherActive() && m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return true;
   m_log.LogMessage(QStringLiteral("ERROR: failed to init WI db.  Could not load search queries."), kOutputLog);
   return false;
 }
@@ -87,7 +101,7 @@ void Session::OpenLogFiles() {
 }
 
 bool Session::OpenPersonal(const std::function<void()>& showQueries) {
-  if (!m_personal->OpenPersonalDb(m_state.SetupDir)) {
+  if (!CipherActive() || !m_personal->OpenPersonalDb(m_state.SetupDir)) {
     m_log.LogMessage(QStringLiteral("ERROR: Can not create Personal db link."), kOutputLog);
     return false;
   }

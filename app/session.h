@@ -86,6 +86,9 @@ class Session {
   void CloseFiles();
 
  private:
+  // True when the engine encrypts (checked once; logs when it does not).
+  bool CipherActive();
+
   SharedState& m_state;
   MessageLog& m_log;
   EventPump& m_pump;
@@ -102,6 +105,8 @@ class Session {
   std::unique_ptr<Options> m_options;
   std::unique_ptr<IndexCreation> m_indexCreation;
   QFile m_schema;
+  bool m_cipherChecked = false;
+  bool m_cipherActive = false;
 };
 
 }  // namespace tavik
