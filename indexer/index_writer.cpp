@@ -85,10 +85,13 @@ void IndexWriter::WriteRows() {
   for (const qint64 source : std::as_const(m_rowSources))
     if (m_wordIndex.GetSourceIndex(source) < 0) gone.insert(source);
   std::sort(m_rows.begin(), m_rows.end());
+  std::vector<WordIndex::LocationRow> rows;
+  rows.reserve(m_rows.size());
   for (const Row& row : m_rows) {
     if (row.word < 0 || (!gone.isEmpty() && gone.contains(row.source))) continue;
-    m_wordIndex.AddWordLocation(row.word, row.source, row.field, row.record);
+    rows.push_back({row.word, row.source, row.field, row.record});
   }
+  m_wordIndex.AddWordLocations(rows);
   m_rows.clear();
   m_rowSources.clear();
 }

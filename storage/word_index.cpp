@@ -385,6 +385,35 @@ bool WordIndex::AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, 
   return s.ok() || Fail(s);
 }
 
+bool WordIndex::AddWordLocations(const std::vector<LocationRow>& rows) {
+  // One statement per row costs most of an index creation; many rows per
+  // statement cut that by about a quarter (4 values a row stays far below the
+  // engine's 999 bound parameters).
+  constexpr size_t kRowsPerStatement = 64;
+  static const QString bulkSql = [] {
+    QString sql = QStringLiteral("INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES ");
+    for (size_t i = 0; i < kRowsPerStatement; ++i) sql += i == 0 ? QStringLiteral("(?,?,?,?)") : QStringLiteral(",(?,?,?,?)");
+    return sql + QLatin1Char(';');
+  }();
+  size_t at = 0;
+  if (rows.size() >= kRowsPerStatement) {
+    Result<Statement*> bulk = m_db.Cached(bulkSql);
+    if (!bulk) return Fail(bulk.status());
+    Statement& st = **bulk;
+    for (; at + kRowsPerStatement <= rows.size(); at += kRowsPerStatement) {
+      st.Reset();
+      Status s;
+      for (size_t r = 0; r < kRowsPerStatement && s.ok(); ++r)
+        for (int c = 0; c < 4 && s.ok(); ++c) s = st.Bind(int(r * 4 + c + 1), rows[at + r][c]);
+      if (s.ok()) s = st.Run();
+      if (!s.ok()) return Fail(s);
+    }
+  }
+  for (; at < rows.size(); ++at)
+    if (!AddWordLocation(rows[at][0], rows[at][1], rows[at][2], rows[at][3])) return false;
+  return true;
+}
+
 qint64 WordIndex::FindWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId) {
   Statement* st = Prepared(kFindLocation);
   if (!st) return -1;

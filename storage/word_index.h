@@ -92,6 +92,12 @@ class WordIndex {
 
   // True also when the row already exists; false on an engine error.
   bool AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
+  // One row of tblWordLocation: word, source, field, record.
+  using LocationRow = std::array<qint64, 4>;
+  // AddWordLocation for many rows at once (rows already stored are skipped), in
+  // statements of many rows each: the bulk path of index creation. False on an
+  // engine error; the rows before the failing statement stay.
+  bool AddWordLocations(const std::vector<LocationRow>& rows);
   // The row's Id, or -1.
   qint64 FindWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
   // Every stored location of the word (Label empty); empty when none or on failure.

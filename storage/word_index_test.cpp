@@ -115,6 +115,25 @@ TEST_F(WordIndexTest, WordsAreOneInAnyLetterCaseAndKeepTheirFirstSpelling) {
   EXPECT_EQ(m_index.GetWordId(QStringLiteral("cafe")), -1) << "accents still count";
 }
 
+// The bulk path stores exactly what one call per row would: every distinct row
+// once, also across the many-row statements and the rows left over after them.
+TEST_F(WordIndexTest, ManyLocationsAtOnceAreStoredOnceEach) {
+  ASSERT_TRUE(m_index.AddWord(QStringLiteral("alpha")));
+  const qint64 word = m_index.GetWordId(QStringLiteral("alpha"));
+  const qint64 source = AddSource(QStringLiteral("/data/t.dbf"), QStringLiteral("T"));
+  std::vector<WordIndex::LocationRow> rows;
+  for (qint64 record = 0; record < 150; ++record) rows.push_back({word, source, record % 3, record});
+  rows.push_back({word, source, 0, 0});  // already in the list
+  rows.push_back({word, source, 1, 1});
+  ASSERT_TRUE(m_index.AddWordLocations(rows));
+  ASSERT_TRUE(m_index.AddWordLocations({{word, source, 2, 2}, {word, source, 0, 150}}));
+  const std::vector<Location> locations = m_index.GetWordLocations(word);
+  EXPECT_EQ(locations.size(), 151u);
+  EXPECT_GT(m_index.FindWordLocation(word, source, 2, 149), 0);
+  EXPECT_GT(m_index.FindWordLocation(word, source, 0, 150), 0);
+  EXPECT_TRUE(m_index.AddWordLocations({}));
+}
+
 TEST_F(WordIndexTest, UnknownWordsAndOverlongWords) {
   EXPECT_EQ(m_index.GetWordId(QStringLiteral("absent")), -1);
   EXPECT_EQ(m_index.GetWordById(12345), QStringLiteral("-1"));
