@@ -76,7 +76,8 @@ void MessageLog::FlushPending() {
     if (m_pendingFrom[box] < 0) continue;
     const int from = m_pendingFrom[box];
     m_pendingFrom[box] = -1;
-    if (m_view) m_view->UpdateBox(box, m_boxes[box].text, from, m_boxes[box].selStart, m_boxes[box].selLength);
+    if (m_view)
+      m_view->UpdateBox(box, m_boxes[box].text, from, m_boxes[box].selStart, m_boxes[box].selLength);
   }
 }
 
@@ -149,8 +150,6 @@ void MessageLog::CloseLogFile() {
   if (m_file.isOpen()) m_file.close();
 }
 
-void MessageLog::WriteLine(const QString& line) {
-  m_file.write((line + kLineBreak).toUtf8());
-}
+void MessageLog::WriteLine(const QString& line) { m_file.write((line + kLineBreak).toUtf8()); }
 
 }  // namespace tavik

@@ -8,16 +8,15 @@
 // pane is "\n" (one character), so selections count as the view counts.
 #pragma once
 
-#include "common/ports.h"
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <functional>
+
+#include "common/ports.h"
 
 namespace tavik {
 

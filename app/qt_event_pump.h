@@ -4,10 +4,10 @@
 // at most every couple of milliseconds: a click still waits no longer than that.
 #pragma once
 
-#include "common/ports.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include "common/ports.h"
 
 namespace tavik {
 

@@ -54,14 +54,16 @@ bool Session::CipherActive() {
     const Status cipher = CheckCipherActive();
     m_cipherActive = cipher.ok();
     if (!m_cipherActive)
-      m_log.LogMessage(QStringLiteral("ERROR: The store engine does not encrypt: ") + cipher.message(), kOutputLog);
+      m_log.LogMessage(QStringLiteral("ERROR: The store engine does not encrypt: ") + cipher.message(),
+                       kOutputLog);
   }
   return m_cipherActive;
 }
 
 bool Session::OpenWordIndex() {
   if (CipherActive() && m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return true;
-  m_log.LogMessage(QStringLiteral("ERROR: failed to init WI db.  Could not load search queries."), kOutputLog);
+  m_log.LogMessage(QStringLiteral("ERROR: failed to init WI db.  Could not load search queries."),
+                   kOutputLog);
   return false;
 }
 
@@ -88,13 +90,15 @@ void Session::ApplyStartValues() {
     StopWordsStore& stopWords = *m_stopWords;
     m_indexCreation = std::make_unique<IndexCreation>(
         m_state, m_log, m_pump, m_prompt, *m_wordIndex,
-        [&stopWords](const QString& word) { return stopWords.IsStopWord(word); }, *m_converter, *m_options, *m_lan);
+        [&stopWords](const QString& word) { return stopWords.IsStopWord(word); }, *m_converter, *m_options,
+        *m_lan);
   }
 }
 
 void Session::OpenLogFiles() {
   if (!m_log.OpenLogFile(m_state.OutputDir))
-    m_log.LogMessage(QStringLiteral("WARNING: Failed to create the log file in ") + m_state.OutputDir, kOutputLog);
+    m_log.LogMessage(QStringLiteral("WARNING: Failed to create the log file in ") + m_state.OutputDir,
+                     kOutputLog);
   m_schema.setFileName(m_state.OutputDir + QStringLiteral("Schema.txt"));
   if (!m_schema.open(QIODevice::WriteOnly | QIODevice::Truncate))
     m_log.LogMessage(QStringLiteral("WARNING: Failed to create ") + m_schema.fileName(), kOutputLog);
@@ -130,7 +134,8 @@ void Session::Shutdown() {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to close WordIndex db."), kOutputLog);
   if (!m_stopWords->CloseStopWordsDb())
     m_log.LogMessage(QStringLiteral("WARNING: Failed to close StopWords db."), kOutputLog);
-  if (!m_converter->CloseWord()) m_log.LogMessage(QStringLiteral("WARNING: Failed to close MS Word."), kOutputLog);
+  if (!m_converter->CloseWord())
+    m_log.LogMessage(QStringLiteral("WARNING: Failed to close MS Word."), kOutputLog);
   if (m_state.UseThesaurus) {
     m_thesaurus->CloseThesaurusDb();
     m_state.UseThesaurus = false;

@@ -5,16 +5,15 @@
 // same steps without a window.
 #pragma once
 
+#include <QFile>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "app/message_log.h"
 #include "common/ports.h"
 #include "common/shared_state.h"
 #include "storage/records.h"
-
-#include <QFile>
-
-#include <functional>
-#include <memory>
-#include <vector>
 
 namespace tavik {
 

@@ -1,13 +1,11 @@
 #include "cli/cli.h"
 
-#include "cli/commands.h"
+#include <QDir>
 
+#include "cli/commands.h"
 #include "cli/index_command.h"
 #include "cli/search_commands.h"
-
 #include "common/paths.h"
-
-#include <QDir>
 
 namespace tavik::cli {
 
@@ -37,8 +35,8 @@ const std::vector<Command>& Commands() {
        QStringLiteral("list a word's senses and synonyms from the thesaurus"), RunSensesCommand},
       {QStringLiteral("queries"), QString(), QStringLiteral("list the saved queries and their results"),
        RunQueriesCommand},
-      {QStringLiteral("stats"), QString(), QStringLiteral("count the words, sources and locations of the word index"),
-       RunStats},
+      {QStringLiteral("stats"), QString(),
+       QStringLiteral("count the words, sources and locations of the word index"), RunStats},
   };
   return commands;
 }

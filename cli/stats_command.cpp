@@ -1,7 +1,6 @@
 // tavik-cli stats: how many words, sources and locations the word index holds.
 // A missing word index is created, as the window does at start-up.
 #include "cli/commands.h"
-
 #include "common/ports.h"
 #include "storage/word_index.h"
 

@@ -5,14 +5,13 @@
 #include "storage/word_index.h"
 
 #include <dirent.h>
-
-#include <cstring>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 
 namespace tavik {
@@ -391,8 +390,10 @@ bool WordIndex::AddWordLocations(const std::vector<LocationRow>& rows) {
   // engine's 999 bound parameters).
   constexpr size_t kRowsPerStatement = 64;
   static const QString bulkSql = [] {
-    QString sql = QStringLiteral("INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES ");
-    for (size_t i = 0; i < kRowsPerStatement; ++i) sql += i == 0 ? QStringLiteral("(?,?,?,?)") : QStringLiteral(",(?,?,?,?)");
+    QString sql =
+        QStringLiteral("INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES ");
+    for (size_t i = 0; i < kRowsPerStatement; ++i)
+      sql += i == 0 ? QStringLiteral("(?,?,?,?)") : QStringLiteral(",(?,?,?,?)");
     return sql + QLatin1Char(';');
   }();
   size_t at = 0;

@@ -3,16 +3,6 @@
 // mirror of the message log's panes.
 #include "app/gui/main_window.h"
 
-#include "common/paths.h"
-#include "options/gui/options_dialog.h"
-#include "ui/gui/help_menu.h"
-#include "options/options.h"
-#include "options/schedule_timer.h"
-#include "results/gui/results_controller.h"
-#include "search/gui/search_controller.h"
-#include "thesaurus/gui/thesaurus_dialog.h"
-#include "lan/lan_search.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +23,16 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "common/paths.h"
+#include "lan/lan_search.h"
+#include "options/gui/options_dialog.h"
+#include "options/options.h"
+#include "options/schedule_timer.h"
+#include "results/gui/results_controller.h"
+#include "search/gui/search_controller.h"
+#include "thesaurus/gui/thesaurus_dialog.h"
+#include "ui/gui/help_menu.h"
 
 namespace tavik {
 
@@ -147,7 +147,8 @@ void MainWindow::Form_Initialize() {
 
     m_session.OpenLogFiles();
     m_session.OpenPersonal([this] {
-      for (int i = 0; i < int(m_session.Queries.size()); ++i) m_results->AddQueryNodes(m_session.Queries[i], i + 1);
+      for (int i = 0; i < int(m_session.Queries.size()); ++i)
+        m_results->AddQueryNodes(m_session.Queries[i], i + 1);
     });
     m_session.OpenStopWords();
     TimerSchedule->start();

@@ -4,14 +4,13 @@
 // work behind the controls lives in the core.
 #pragma once
 
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
 #include "app/message_log.h"
 #include "app/session.h"
 #include "indexer/index_creation.h"
-
-#include <QMainWindow>
-
-#include <array>
-#include <memory>
 
 class QAction;
 class QCheckBox;

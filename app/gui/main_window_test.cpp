@@ -1,10 +1,5 @@
 #include "app/gui/main_window.h"
 
-#include "common/paths.h"
-#include "common/testsupport/test_support.h"
-#include "options/clock.h"
-#include "storage/word_index.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include "common/paths.h"
+#include "common/testsupport/test_support.h"
+#include "options/clock.h"
+#include "storage/word_index.h"
 
 namespace tavik {
 
