@@ -1,6 +1,9 @@
 #include "common/testsupport/test_support.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
 
 namespace tavik::test {
 
@@ -8,6 +11,19 @@ QString FixturesDir() { return QDir::cleanPath(QStringLiteral(TAVIK_FIXTURES_DIR
 QString Fixture(const QString& relative) { return FixturesDir() + QLatin1Char('/') + relative; }
 QString BinaryDir() { return QStringLiteral(TAVIK_BINARY_DIR); }
 QString SourceDir() { return QStringLiteral(TAVIK_SOURCE_DIR); }
+
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(bytes);
+  return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+  return f.readAll();
+}
 
 QStringList RecordingLog::Texts(int unit) const {
   QStringList out;

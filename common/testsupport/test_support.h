@@ -23,6 +23,11 @@ QString Fixture(const QString& relative);
 QString BinaryDir();
 QString SourceDir();
 
+// Writes bytes to a new file at path (replacing one) and returns the path.
+QString WriteFile(const QString& path, const QByteArray& bytes);
+// The whole content of a file; empty (and a test failure) when it cannot be read.
+QByteArray ReadFile(const QString& path);
+
 struct LoggedMessage {
   QString text;
   int unit;

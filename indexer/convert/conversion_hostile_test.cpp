@@ -58,11 +58,7 @@ QByteArray ReadAll(const QString& path) {
 class HostileInputTest : public ::testing::Test {
  protected:
   QString Write(const QString& name, const QByteArray& bytes) {
-    const QString path = m_dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
+    return test::WriteFile(m_dir.filePath(name), bytes);
   }
   // A zip made with libzip; `store` leaves the entries uncompressed.
   QString WriteZip(const QString& name, const std::vector<std::pair<const char*, QByteArray>>& entries,

@@ -2,6 +2,7 @@
 // points, and a property record of length 0 (on which the library loops for
 // ever). Each either reads or fails with its reason; none hangs or crashes.
 #include "indexer/tables/table_reader.h"
+#include "indexer/tables/testsupport/walk_tables.h"
 
 #include "common/testsupport/test_support.h"
 
@@ -15,35 +16,15 @@ namespace tavik {
 namespace {
 
 QByteArray FixtureBytes(const QString& name) {
-  QFile f(test::Fixture(QStringLiteral("access/") + name));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  return f.readAll();
+  return test::ReadFile(test::Fixture(QStringLiteral("access/") + name));
 }
 
 class AccessReaderTest : public ::testing::Test {
  protected:
   QString Write(const QString& name, const QByteArray& bytes) {
-    const QString path = m_dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
+    return test::WriteFile(m_dir.filePath(name), bytes);
   }
-  // Opens the database and walks every user table, reading every field.
-  static Status Walk(const QString& path) {
-    auto db = OpenDatabase(path, QString());
-    if (!db) return db.status();
-    for (const TableDef& t : (*db)->Tables()) {
-      if (t.system) continue;
-      auto cursor = (*db)->OpenTable(t.name);
-      if (!cursor) return cursor.status();
-      const int n = int((*cursor)->Fields().size());
-      while ((*cursor)->Next())
-        for (int f = 0; f < n; ++f) (void)(*cursor)->FieldText(f);
-      if (!(*cursor)->status().ok()) return (*cursor)->status();
-    }
-    return Status::Ok();
-  }
+  static Status Walk(const QString& path) { return test::WalkAllTables(path, QString()); }
   QTemporaryDir m_dir;
 };
 

@@ -3,6 +3,7 @@
 // before it (sheet sizes, date values, the container's sector chains) are what
 // keeps a few hostile bytes from taking gigabytes or hours.
 #include "indexer/tables/table_reader.h"
+#include "indexer/tables/testsupport/walk_tables.h"
 
 #include "common/testsupport/test_support.h"
 
@@ -16,11 +17,7 @@ namespace {
 
 const QString kExcel = QString::fromLatin1(kExcelConnect);
 
-QByteArray Bytes(const QString& path) {
-  QFile f(path);
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-  return f.readAll();
-}
+QByteArray Bytes(const QString& path) { return test::ReadFile(path); }
 
 void Put32(QByteArray* b, qsizetype at, quint32 v) {
   for (int i = 0; i < 4; ++i) (*b)[at + i] = char((v >> (8 * i)) & 0xFF);
@@ -34,25 +31,9 @@ quint32 Get32(const QByteArray& b, qsizetype at) {
 class XlsReaderTest : public ::testing::Test {
  protected:
   QString Write(const QString& name, const QByteArray& bytes) {
-    const QString path = m_dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
+    return test::WriteFile(m_dir.filePath(name), bytes);
   }
-  static Status Walk(const QString& path) {
-    auto db = OpenDatabase(path, kExcel);
-    if (!db) return db.status();
-    for (const TableDef& t : (*db)->Tables()) {
-      auto cursor = (*db)->OpenTable(t.name);
-      if (!cursor) return cursor.status();
-      const int n = int((*cursor)->Fields().size());
-      while ((*cursor)->Next())
-        for (int f = 0; f < n; ++f) (void)(*cursor)->FieldText(f);
-      if (!(*cursor)->status().ok()) return (*cursor)->status();
-    }
-    return Status::Ok();
-  }
+  static Status Walk(const QString& path) { return test::WalkAllTables(path, kExcel); }
   QTemporaryDir m_dir;
 };
 

@@ -73,11 +73,7 @@ class XlsxReaderTest : public ::testing::Test {
     return path;
   }
   QString File(const QString& name, const QByteArray& bytes) {
-    const QString path = m_dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
+    return test::WriteFile(m_dir.filePath(name), bytes);
   }
   // Opens the workbook and walks every sheet; the first failure, or Ok.
   static Status Walk(const QString& path) {
