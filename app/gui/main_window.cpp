@@ -96,7 +96,6 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     if (m_scheduleTimer) m_scheduleTimer->TimerSchedule_Timer();
   });
   m_help = new HelpMenu(m_session.log(), m_session.prompt(), this);
-  m_help->setParent(this);
   m_help->Connect(mnuHelpOnline, mnuHelpOnlineFAQ, mnuHelpDownloadThesaurus, mnuHelpContactUs, mnuHelpAbout);
 
   FillDrives();
