@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build test run bench clean screenshot install
+.PHONY: all deps configure build test test-sanitized run bench fuzz clean screenshot install
 
 all: build
 
@@ -28,6 +28,12 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@if [ -x scripts/test-sanitized ]; then scripts/test-sanitized; fi
+
+# The core tests and the fuzz seed corpora again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build directory of their own.
+test-sanitized: deps
+	@scripts/test-sanitized
 
 run: build
 	@scripts/run-tavik "$(BUILD_DIR)" "$(RUN_DIR)"
@@ -35,8 +41,15 @@ run: build
 screenshot: build
 	@scripts/screenshot "$(BUILD_DIR)" "$(RUN_DIR)"
 
+# Tavik next to its peers on a corpus of Debian documentation (not part of `test`).
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@scripts/install-deps --bench
+	@if [ -x bench/run.sh ]; then bench/run.sh "$(BUILD_DIR)"; \
+	 else for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; fi
+
+# Every fuzz harness for a bounded time (FUZZ_SECONDS each).
+fuzz: deps
+	@fuzz/run.sh
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
