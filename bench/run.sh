@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# `make bench`: Tavik next to SQLite FTS5 and recoll on the documentation corpus
+# (first index, re-index, search, cost curve), as a plain table on stdout and a
+# CSV in bench/results/. About 10 minutes on 2 cores; BENCH_QUICK=1 is a smoke
+# run on every 20th file. Other knobs and the meaning of each figure: bench/README.md.
+# Usage: bench/run.sh [BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build}" && pwd)
+corpus=${TAVIK_CORPUS:-${TMPDIR:-/tmp}/tavik-corpus}
+work=${BENCH_WORK:-${TMPDIR:-/tmp}/tavik-peers-bench}
+for tool in "$build/cli/tavik-cli" "$build/bench/bench_search"; do
+  [ -x "$tool" ] || { echo "bench: $tool is missing; build first (make build)" >&2; exit 1; }
+done
+"$here/scripts/install-deps" --bench
+"$here/bench/corpus.sh" "$corpus"
+mkdir -p "$here/bench/results"
+stamp=$(date +%Y%m%d-%H%M%S)
+csv=$here/bench/results/peers-$stamp${BENCH_QUICK:+-quick}.csv
+/usr/bin/python3 "$here/bench/peers.py" "$build" "$corpus" "$work" "$csv" | tee "${csv%.csv}.txt"
