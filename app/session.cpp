@@ -33,6 +33,8 @@ Session::Session(SharedState& state, MessageLog& log, EventPump& pump, PromptPor
 
 Session::~Session() { CloseFiles(); }
 
+Status Session::LockSetupDir(const QString& setupDir) { return m_setupLock.Acquire(setupDir); }
+
 bool Session::ProbeThesaurus() {
   const bool present = m_thesaurus->OpenThesaurusDb(m_state.SetupDir);
   m_thesaurus->CloseThesaurusDb();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/message_log.h"
+#include "app/setup_dir_lock.h"
 #include "common/ports.h"
 #include "common/shared_state.h"
 #include "storage/records.h"
@@ -55,6 +56,11 @@ class Session {
   // The queries shown in the result tree, in tree order.
   std::vector<QueryRecord> Queries;
   int QueryCapacity = 0;
+
+  // Taken before any start-up step: the lock of the setup directory (the prefix the
+  // stores are named with), held until the session ends. Busy, with the message to
+  // show, when another Tavik uses that directory (see SetupDirLock).
+  Status LockSetupDir(const QString& setupDir);
 
   // Start-up steps, in the order the main window runs them.
   // Opens the thesaurus store and closes it at once: true when it is there.
@@ -103,6 +109,7 @@ class Session {
   std::unique_ptr<LanSearch> m_lan;
   std::unique_ptr<Options> m_options;
   std::unique_ptr<IndexCreation> m_indexCreation;
+  SetupDirLock m_setupLock;
   QFile m_schema;
   bool m_cipherChecked = false;
   bool m_cipherActive = false;

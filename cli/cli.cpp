@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "app/setup_dir_lock.h"
 #include "cli/commands.h"
 #include "cli/index_command.h"
 #include "cli/search_commands.h"
@@ -27,7 +28,7 @@ void PrintHelp(QTextStream& out) {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
-      {QStringLiteral("index"), QStringLiteral("[--lan] [DIR]"),
+      {QStringLiteral("index"), QStringLiteral("[--lan] [--] [DIR]"),
        QStringLiteral("index the documents and tables under DIR (or the LAN's shares)"), RunIndexCommand},
       {QStringLiteral("search"), QStringLiteral("[OPTIONS] QUERY..."),
        QStringLiteral("search the word index (options: search --help)"), RunSearchCommand},
@@ -39,6 +40,13 @@ const std::vector<Command>& Commands() {
        QStringLiteral("count the words, sources and locations of the word index"), RunStats},
   };
   return commands;
+}
+
+bool LockSetupDir(Context& ctx, SetupDirLock& lock) {
+  const Status locked = lock.Acquire(ctx.setupDir);
+  if (locked.ok()) return true;
+  ctx.err << "tavik-cli: " << locked.message() << '\n';
+  return false;
 }
 
 int Run(const QStringList& args, QTextStream& out, QTextStream& err) {

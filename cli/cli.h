@@ -10,6 +10,10 @@
 #include <functional>
 #include <vector>
 
+namespace tavik {
+class SetupDirLock;
+}
+
 namespace tavik::cli {
 
 inline constexpr int kExitOk = 0;
@@ -31,6 +35,10 @@ struct Command {
 
 // The subcommands in the order --help lists them.
 const std::vector<Command>& Commands();
+
+// Takes the setup directory's lock for a command that uses the stores; false, with
+// the reason on standard error, when another program holds it.
+bool LockSetupDir(Context& ctx, SetupDirLock& lock);
 
 // Runs the program with `args` (without the program name).
 int Run(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -4,6 +4,7 @@
 #include "cli/index_command.h"
 
 #include "app/personal_options_store.h"
+#include "app/setup_dir_lock.h"
 
 #include <unistd.h>
 
@@ -138,10 +139,13 @@ bool IsTerminal(QTextStream& stream, int fd) { return stream.device() != nullptr
 int RunIndexCommand(Context& ctx, const QStringList& args) {
   bool lan = false;
   QString dir;
+  bool onlyDirectory = false;  // after "--" a name that starts with "-" is a directory
   for (const QString& a : args) {
-    if (a == QLatin1String("--lan")) {
+    if (!onlyDirectory && a == QLatin1String("--")) {
+      onlyDirectory = true;
+    } else if (!onlyDirectory && a == QLatin1String("--lan")) {
       lan = true;
-    } else if (a.startsWith(u'-') && dir.isEmpty() && a != QLatin1String("-")) {
+    } else if (!onlyDirectory && a.startsWith(u'-') && dir.isEmpty() && a != QLatin1String("-")) {
       ctx.err << "tavik-cli: index: unknown option " << a << '\n';
       return kExitUsage;
     } else if (dir.isEmpty()) {
@@ -162,6 +166,9 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
     ctx.err << "tavik-cli: index: not a directory: " << dir << '\n';
     return kExitUsage;
   }
+
+  SetupDirLock lock;
+  if (!LockSetupDir(ctx, lock)) return kExitFailure;
 
   PrintingLog log(ctx.out, ctx.err, IsTerminal(ctx.out, STDOUT_FILENO), IsTerminal(ctx.err, STDERR_FILENO));
   InterruptPump pump(state);

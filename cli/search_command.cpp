@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "app/setup_dir_lock.h"
 #include "cli/search_cli_support.h"
 #include "cli/search_commands.h"
 #include "indexer/convert/conversion_service.h"
@@ -207,6 +208,8 @@ int RunSearchCommand(Context& ctx, const QStringList& args) {
   state.IgnoreMaxResults = o.ignoreMax;
   state.UseThesaurus = !o.synonyms.isEmpty();
 
+  SetupDirLock lock;
+  if (!LockSetupDir(ctx, lock)) return kExitFailure;
   StderrLog log(ctx.err);
   StderrPrompt prompt(ctx.err);
   WordIndex index(log);

@@ -40,9 +40,21 @@ int main(int argc, char* argv[]) {
   log.SetEnsureWindow(ensureWindow);
 
   try {
-    state.SetupDir = tavik::StartupDirectory();
     const QStringList args =
         tavik::SplitCommandLine(tavik::ProcessCommandLine(QApplication::arguments().mid(1)), 100);
+    {
+      // One Tavik per setup directory. A message logged while the command line is
+      // read already opens the stores, so its setup directory is read first, alone.
+      tavik::SharedState wanted;
+      wanted.SetupDir = tavik::StartupDirectory();
+      tavik::ReadCommandLineOptions(args, wanted, [](const QString&) {});
+      if (const tavik::Status locked = session.LockSetupDir(wanted.SetupDir); !locked.ok()) {
+        prompt.Ask(QStringLiteral("Tavik"), locked.message(), tavik::PromptButtons::Ok,
+                   tavik::PromptIcon::Critical);
+        return 1;
+      }
+    }
+    state.SetupDir = tavik::StartupDirectory();
     tavik::ReadCommandLineOptions(args, state, [&](const QString& arg) {
       log.LogMessage(QStringLiteral("Unknown Command Line Argument = ") + arg, tavik::kOutputLog);
     });
