@@ -27,10 +27,11 @@ REPO = os.path.dirname(HERE)
 QUERIES = os.path.join(HERE, "search_queries.txt")
 MARKER = "zqxbenchmarker"   # the word appended to the touched files; in no corpus file
 MAX_RESULTS = 100
+START = "(start only: version)"   # the whole-process row without a query: the fixed cost of a process
 
 QUICK = os.environ.get("BENCH_QUICK", "") not in ("", "0")
-RUNS = int(os.environ.get("BENCH_RUNS", "1" if QUICK else "3"))
-RECOLL_RUNS = int(os.environ.get("BENCH_RECOLL_RUNS", str(RUNS)))
+RUNS = int(os.environ.get("BENCH_RUNS", "1" if QUICK else "5"))
+RECOLL_RUNS = min(RUNS, int(os.environ.get("BENCH_RECOLL_RUNS", "3")))   # recoll is the slow one
 SEARCH_REPS = int(os.environ.get("BENCH_SEARCH_REPS", "3" if QUICK else "15"))
 PROCESS_RUNS = int(os.environ.get("BENCH_PROCESS_RUNS", "3" if QUICK else "15"))
 QUICK_EVERY = 20   # BENCH_QUICK indexes every 20th file (about 4 MB)
@@ -127,6 +128,9 @@ class Tavik:
         lim = ["--ignore-max"] if limit is None else ["--max", str(limit)]
         return [self.cli, "--setupdir", self.setup, "search", "--type", kind] + lim + words_of(text)
 
+    def start_args(self):
+        return [self.cli, "--version"]
+
     def docs(self):
         for line in run([self.cli, "--setupdir", self.setup, "stats"]).splitlines():
             if line.startswith("sources:"):
@@ -169,6 +173,9 @@ class Fts5:
     def search_args(self, kind, text, limit):
         m = self.match(kind, text).replace("'", "''")
         return ["sqlite3", "-readonly", self.db, f"SELECT path FROM docs WHERE docs MATCH '{m}' LIMIT {limit}"]
+
+    def start_args(self):
+        return ["sqlite3", "-version"]
 
     def _count(self, sql, args=()):
         con = sqlite3.connect(self.db)
@@ -220,6 +227,9 @@ class Recoll:
 
     def search_args(self, kind, text, limit):
         return ["recollq", "-c", self.conf, "-b", "-n", str(limit), self.query(kind, text)]
+
+    def start_args(self):
+        return ["recollq", "-c", self.conf, "-v"]
 
     def _count(self, q):
         out = run(["recollq", "-c", self.conf, "-E", "-Q", q])
@@ -294,13 +304,13 @@ class Bench:
         return RECOLL_RUNS if engine.name == "recoll" else RUNS
 
     # ---- indexing -------------------------------------------------------
-    def index_pass(self, phase, corpus, r, results):
+    def index_pass(self, phase, corpus, r, results, tag=None):
         for e in self.engines:
             if r >= self.runs_for(e):
                 continue
             if phase == "first":
                 e.reset()
-            m = timed(e.index_cmd(corpus), os.path.join(self.logs, f"{e.name}-{phase}-{r}.log"))
+            m = timed(e.index_cmd(corpus), os.path.join(self.logs, f"{e.name}-{tag or phase}-{r}.log"))
             m["index_bytes"] = e.index_bytes()
             results.setdefault(e.name, []).append(m)
 
@@ -354,10 +364,20 @@ class Bench:
             self.rep.row("check", what, name, "count", n)
 
     def indexing(self, files, input_bytes):
+        """Each run indexes a quarter and a half of the corpus, then all of it, re-indexes it unchanged and
+        after touching 1%: the points of the cost curve are measured side by side, under the same load."""
+        parts = []
+        for label, step in (("1/4", 4), ("1/2", 2)):
+            part = files[::step]
+            where = os.path.join(self.work, "corpus-" + label.replace("/", "-"))
+            copy_corpus(self.src, where, part)
+            parts.append((label, part, where, corpus_stats(where, part)[0], {}))
         corpus = os.path.join(self.work, "corpus")
         first, unchanged, touched = {}, {}, {}
         nt = 0
         for r in range(max(RUNS, RECOLL_RUNS)):
+            for label, _, where, _, res in parts:
+                self.index_pass("first", where, r, res, tag="first-" + label.replace("/", "-"))
             copy_corpus(self.src, corpus, files)
             self.index_pass("first", corpus, r, first)
             if r == 0:
@@ -366,51 +386,41 @@ class Bench:
             nt = self.touch(corpus, files)
             self.index_pass("touched", corpus, r, touched)
             if r == 0:
-                self.check(f"files with the appended word after re-index", nt,
+                self.check("files with the appended word after re-index", nt,
                            {e.name: e.matches("all", MARKER) for e in self.engines})
+        for _, _, where, _, _ in parts:
+            shutil.rmtree(where, ignore_errors=True)
         self.rep.say()
         mb = input_bytes / 1e6
-        full = self.summarise("index_first", "all", first, input_bytes,
-                              f"FIRST INDEX from empty ({mb:.1f} MB, {len(files)} files; median of runs; every ratio is "
-                              "tavik/peer, the median of same-run ratios)")
+        self.summarise("index_first", "all", first, input_bytes,
+                       f"FIRST INDEX from empty ({mb:.1f} MB, {len(files)} files; median of runs; every ratio is "
+                       "tavik/peer, the median of same-run ratios)")
         self.summarise("reindex_unchanged", "all", unchanged, input_bytes,
                        "RE-INDEX, corpus unchanged (MB/s = corpus MB / wall)")
         self.summarise("reindex_touched", "all", touched, input_bytes,
                        f"RE-INDEX after touching {nt} files (1%: mtime and one appended word)")
-        return full, corpus
+        self.cost_curve(parts + [("all", files, corpus, input_bytes, first)])
 
-    def scaling(self, files, full, full_bytes):
-        curve = {e.name: [] for e in self.engines}
-        sub = os.path.join(self.work, "subset")
-        for label, step in (("1/4", 4), ("1/2", 2)):
-            part = files[::step]
-            copy_corpus(self.src, sub, part)
-            nbytes, _ = corpus_stats(sub, part)
-            res = {}
-            for r in range(max(RUNS, RECOLL_RUNS)):
-                self.index_pass("first", sub, r, res)
-            for e in self.engines:
-                if res.get(e.name):
-                    curve[e.name].append((label, len(part), nbytes, median([m["wall"] for m in res[e.name]]),
-                                          median([m["index_bytes"] for m in res[e.name]])))
-        shutil.rmtree(sub, ignore_errors=True)
-        for e in self.engines:
-            if e.name in full:
-                curve[e.name].append(("all", len(files), full_bytes, full[e.name]["wall"], full[e.name]["index_bytes"]))
-        self.rep.say("COST CURVE: indexing from empty at a quarter, half and all of the corpus (every 4th / 2nd file)")
-        self.rep.say("(marginal s/MB = extra seconds per extra MB since the previous part: start-up costs drop out, "
+    def cost_curve(self, parts):
+        self.rep.say("COST CURVE: first index at a quarter, half and all of the corpus (every 4th / 2nd file), "
+                     "medians of the same runs")
+        self.rep.say("(marginal = extra seconds per extra MB since the previous part: start-up costs drop out, "
                      "so a rise down the column means worse than linear growth)")
         self.rep.say(f"{'engine':10}{'part':>6}{'files':>7}{'MB':>8}{'wall s':>9}{'s/MB':>9}{'marginal':>10}"
                      f"{'idx B/in B':>11}")
         for e in self.engines:
             prev = None
-            for label, n, nbytes, wall, ib in curve[e.name]:
+            for label, part, _, nbytes, res in parts:
+                if not res.get(e.name):
+                    continue
+                wall = median([m["wall"] for m in res[e.name]])
+                ib = median([m["index_bytes"] for m in res[e.name]])
                 spm = wall / (nbytes / 1e6)
                 marginal = (wall - prev[1]) / ((nbytes - prev[0]) / 1e6) if prev else float("nan")
                 prev = (nbytes, wall)
-                self.rep.say(f"{e.name:10}{label:>6}{n:7d}{fmt(nbytes / 1e6, 8, 1)}{fmt(wall)}{fmt(spm, 9, 3)}"
-                             f"{fmt(marginal, 10, 3)}{fmt(ib / nbytes, 11, 3)}")
-                for k, v in (("files", n), ("input_bytes", nbytes), ("wall", wall), ("s_per_mb", spm),
+                self.rep.say(f"{e.name:10}{label:>6}{len(part):7d}{fmt(nbytes / 1e6, 8, 1)}{fmt(wall)}"
+                             f"{fmt(spm, 9, 3)}{fmt(marginal, 10, 3)}{fmt(ib / nbytes, 11, 3)}")
+                for k, v in (("files", len(part)), ("input_bytes", nbytes), ("wall", wall), ("s_per_mb", spm),
                              ("marginal_s_per_mb", marginal), ("index_per_input", ib / nbytes)):
                     self.rep.row("scaling", label, e.name, k, v)
         self.rep.say()
@@ -439,13 +449,14 @@ class Bench:
             fts_in[name] = float(ms)
         # Whole process: start, open the index, run the query, print at most MAX_RESULTS paths.
         proc = {}
-        for i, (kind, text) in enumerate(queries):
+        for i, (kind, text) in enumerate([("", "")] + queries):
             jf = os.path.join(self.logs, f"hyperfine-{i}.json")
-            cmds = [shlex.join(e.search_args(kind, text, MAX_RESULTS)) for e in self.engines]
+            cmds = [shlex.join(e.search_args(kind, text, MAX_RESULTS) if kind else e.start_args())
+                    for e in self.engines]
             run(["hyperfine", "-N", "--style", "none", "--warmup", "2", "--runs", str(PROCESS_RUNS),
                  "--export-json", jf] + cmds)
             with open(jf) as f:
-                proc[names[i]] = [r["median"] * 1000.0 for r in json.load(f)["results"]]
+                proc[names[i - 1] if i else START] = [r["median"] * 1000.0 for r in json.load(f)["results"]]
         found = {n: [e.matches(k, t) for e in self.engines] for n, (k, t) in zip(names, queries)}
 
         self.rep.say(f"SEARCH IN PROCESS: median ms per query, at most {MAX_RESULTS} results, {SEARCH_REPS} repetitions "
@@ -464,10 +475,15 @@ class Bench:
         self.rep.row("search_inprocess", "geomean", "tavik/fts5", "ratio", geomean(rin))
         self.rep.say()
         self.rep.say(f"SEARCH WHOLE PROCESS: median ms of {PROCESS_RUNS} runs (hyperfine -N: start, open, query, print "
-                     f"at most {MAX_RESULTS} results; tavik-cli search, sqlite3 CLI, recollq); "
+                     f"at most {MAX_RESULTS} results; tavik-cli search, sqlite3 CLI, recollq; the first row only starts "
+                     "each program to print its version); "
                      "docs = all matching files, no limit")
         self.rep.say(f"{'query':28}{'tavik':>9}{'fts5':>9}{'recoll':>9}{'t/fts5':>8}{'t/recoll':>9}"
                      f"{'docs: tavik':>12}{'fts5':>6}{'recoll':>7}")
+        t, q, c = proc[START]
+        self.rep.say(f"{START:28}{fmt(t)}{fmt(q)}{fmt(c)}{fmt(ratio(t, q), 8)}{fmt(ratio(t, c))}")
+        for e, v in zip(self.engines, proc[START]):
+            self.rep.row("search_process", START, e.name, "median_ms", v)
         rf, rr = [], []
         for n in names:
             t, q, c = proc[n]
@@ -516,9 +532,8 @@ def main():
     for k, v in (("files", len(files)), ("bytes", input_bytes), ("words", words), ("load1", load[0])):
         rep.row("corpus", "all", "", k, v)
     rep.say()
-    full, _ = bench.indexing(files, input_bytes)
+    bench.indexing(files, input_bytes)
     bench.search()
-    bench.scaling(files, full, input_bytes)
     load = os.getloadavg()
     rep.say(f"done in {time.monotonic() - began:.0f} s; load now {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}; "
             f"CSV: {csv_path}")
