@@ -61,8 +61,7 @@ void IndexWriter::AddNewWords() {
   std::sort(order.begin(), order.end());
   std::vector<qint64> ids(m_newWords.size(), kUnknown);
   for (const auto& [prefix, i] : order) {
-    m_wordIndex.AddWord(m_newWords[i]);
-    ids[i] = m_wordIndex.GetWordId(m_newWords[i]);
+    ids[i] = m_wordIndex.AddWordGetId(m_newWords[i]);
     if (ids[i] < 0)
       m_log.LogMessage(
           QStringLiteral("ERROR: failed to save word -> <") + m_newWords[i] + QStringLiteral(">."),

@@ -27,8 +27,8 @@ namespace tavik {
 
 class TextPrefetcher {
  public:
-  static constexpr int kMaxQueued = 256;
-  static constexpr qsizetype kMaxQueuedBytes = qsizetype(32) << 20;
+  static constexpr int kMaxQueued = 4096;
+  static constexpr qsizetype kMaxQueuedBytes = qsizetype(64) << 20;
   static constexpr qint64 kMaxFileBytes = qint64(16) << 20;
 
   // The stop-word test is called from the worker thread: it must be safe to call

@@ -36,6 +36,16 @@ enum WordIndex::Sql : int {
 
 namespace {
 
+// "head (?,?),(?,?),...;" with `rows` groups of `columns` parameters.
+QString MultiRowInsert(const char* head, int columns, size_t rows) {
+  QString group = QStringLiteral("(?");
+  for (int c = 1; c < columns; ++c) group += QStringLiteral(",?");
+  group += QLatin1Char(')');
+  QString sql = QLatin1String(head);
+  for (size_t i = 0; i < rows; ++i) sql += i == 0 ? group : QLatin1Char(',') + group;
+  return sql + QLatin1Char(';');
+}
+
 const QString kStoreName = QStringLiteral("WordIndex.mdb");
 const char kTuning[] = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16000;";
 
@@ -231,15 +241,27 @@ bool WordIndex::AddWord(const QString& word) {
   return m_db.Changes() == 1;
 }
 
-qint64 WordIndex::GetWordId(const QString& word) {
+qint64 WordIndex::GetWordId(const QString& word) { return GetWordIdByKey(FoldKey(word)); }
+
+qint64 WordIndex::GetWordIdByKey(const QString& key) {
   Statement* st = Prepared(kGetWordId);
   if (!st) return -1;
-  if (Status s = st->BindAll(FoldKey(word)); !s.ok()) return FailId(s);
+  if (Status s = st->BindAll(key); !s.ok()) return FailId(s);
   Result<bool> row = st->Next();
   if (!row.ok()) return FailId(row.status());
   const qint64 id = *row ? st->Int(0) : -1;
   st->Reset();
   return id;
+}
+
+qint64 WordIndex::AddWordGetId(const QString& word) {
+  const QString key = FoldKey(word);
+  Statement* st = Prepared(kAddWord);
+  if (!st) return -1;
+  Status s = st->BindAll(word, key);
+  if (s.ok()) s = st->Run();
+  if (!s.ok()) return FailId(s);
+  return m_db.Changes() == 1 ? m_db.LastInsertId() : GetWordIdByKey(key);
 }
 
 QString WordIndex::GetWordById(qint64 id) {
@@ -389,13 +411,8 @@ bool WordIndex::AddWordLocations(const std::vector<LocationRow>& rows) {
   // statement cut that by about a quarter (4 values a row stays far below the
   // engine's 999 bound parameters).
   constexpr size_t kRowsPerStatement = 64;
-  static const QString bulkSql = [] {
-    QString sql =
-        QStringLiteral("INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES ");
-    for (size_t i = 0; i < kRowsPerStatement; ++i)
-      sql += i == 0 ? QStringLiteral("(?,?,?,?)") : QStringLiteral(",(?,?,?,?)");
-    return sql + QLatin1Char(';');
-  }();
+  static const QString bulkSql = MultiRowInsert(
+      "INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES ", 4, kRowsPerStatement);
   size_t at = 0;
   if (rows.size() >= kRowsPerStatement) {
     Result<Statement*> bulk = m_db.Cached(bulkSql);

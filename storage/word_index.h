@@ -68,6 +68,9 @@ class WordIndex {
   bool AddWord(const QString& word);
   // The word's Id in any letter case, or -1.
   qint64 GetWordId(const QString& word);
+  // AddWord then GetWordId, folding the word once and sparing the lookup when the
+  // word was new: the bulk path of index creation.
+  qint64 AddWordGetId(const QString& word);
   // The stored spelling, or "-1".
   QString GetWordById(qint64 id);
 
@@ -135,6 +138,7 @@ class WordIndex {
   Statement* Prepared(Sql which);
   bool Fail(const Status& status);
   qint64 FailId(const Status& status);
+  qint64 GetWordIdByKey(const QString& key);
   Result<std::optional<SourceRecord>> LookupSource(const QString& source, const QString& tableName);
   bool InsertSource(const QString& source, const QString& tableName);
   bool TouchSource(const QString& source, const QString& tableName, const QDateTime& when);

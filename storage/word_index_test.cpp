@@ -115,6 +115,19 @@ TEST_F(WordIndexTest, WordsAreOneInAnyLetterCaseAndKeepTheirFirstSpelling) {
   EXPECT_EQ(m_index.GetWordId(QStringLiteral("cafe")), -1) << "accents still count";
 }
 
+// The indexer's add-and-get gives the id a lookup gives, for a new word, for the
+// same word in another case, and -1 for a word the store refuses.
+TEST_F(WordIndexTest, AddingAWordAnswersItsId) {
+  const qint64 before = m_index.AddWordGetId(QStringLiteral("before"));
+  const qint64 id = m_index.AddWordGetId(QStringLiteral("Widget"));
+  EXPECT_GT(id, before);
+  EXPECT_EQ(m_index.GetWordId(QStringLiteral("widget")), id);
+  EXPECT_EQ(m_index.AddWordGetId(QStringLiteral("WIDGET")), id);
+  EXPECT_EQ(m_index.GetWordById(id), QStringLiteral("Widget"));
+  EXPECT_EQ(m_index.AddWordGetId(QStringLiteral("before")), before);
+  EXPECT_EQ(m_index.AddWordGetId(QString(51, QLatin1Char('y'))), -1);
+}
+
 // The bulk path stores exactly what one call per row would: every distinct row
 // once, also across the many-row statements and the rows left over after them.
 TEST_F(WordIndexTest, ManyLocationsAtOnceAreStoredOnceEach) {
