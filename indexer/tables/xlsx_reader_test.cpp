@@ -139,6 +139,7 @@ TEST_F(XlsxReaderTest, DamagedPackagesFailWithTheirReason) {
   ASSERT_TRUE(real.open(QIODevice::ReadOnly));
   const QByteArray realBytes = real.readAll();
 
+  const int kMaxCells = 16384;  // one per column, A to XFD
   Parts noWorkbook = Workbook();
   noWorkbook.erase(QStringLiteral("xl/workbook.xml"));
   Parts noSheet = Workbook();
@@ -166,6 +167,13 @@ TEST_F(XlsxReaderTest, DamagedPackagesFailWithTheirReason) {
       {"ref", Zip(QStringLiteral("ref.xlsx"),
                   Workbook(R"(<worksheet><sheetData><row r="1"><c r="1A"><v>1</v></c></row></sheetData></worksheet>)")),
        "bad cell reference"},
+      {"nested", Zip(QStringLiteral("nested.xlsx"),
+                     Workbook(R"(<worksheet><sheetData><row r="1"><c t="s"><v>0</v><row r="2"/></c></row></sheetData></worksheet>)")),
+       "inside row 1"},
+      {"repeated", Zip(QStringLiteral("repeated.xlsx"),
+                       Workbook("<worksheet><sheetData><row r=\"1\">" + QByteArray("<c r=\"A1\"><v>1</v></c>").repeated(kMaxCells + 1) +
+                                "</row></sheetData></worksheet>")),
+       "more cells than"},
       {"unclosed", Zip(QStringLiteral("unclosed.xlsx"), Workbook(R"(<worksheet><sheetData><row r="1"><c t="inlineStr"><is><t>x)")),
        "inside row 1"},
   };

@@ -66,6 +66,11 @@ bool SheetRows::Read(Row* row, Status* status) {
     const QByteArrayView name = m_xml->LocalName();
     if (ev == XmlPullReader::Event::StartElement) {
       if (name == "row") {
+        // A row inside a cell would restart the column count under that cell.
+        if (inRow) {
+          *status = CorruptStatus(m_where, QStringLiteral("a row inside row %1").arg(row->number));
+          return false;
+        }
         inRow = true;
         qint64 n = m_lastRow + 1;
         if (auto r = m_xml->Attribute("r")) {
@@ -114,6 +119,11 @@ bool SheetRows::Read(Row* row, Status* status) {
       }
       if (name == "c" && inCell) {
         inCell = false;
+        // Cells that repeat a column would otherwise gather without bound in one row.
+        if (row->cells.size() >= size_t(kMaxColumns)) {
+          *status = CorruptStatus(m_where, QStringLiteral("row %1 has more cells than a sheet has columns").arg(row->number));
+          return false;
+        }
         Cell cell;
         cell.column = column;
         cell.present = !value.isEmpty() || !inlineText.isEmpty() || cellType == "inlineStr";
