@@ -63,6 +63,16 @@ bool BooleanSearch::ClampResultCount(std::vector<Location>& list) const {
   return false;
 }
 
+namespace {
+
+bool Before(const Location& a, const Location& b) {
+  if (a.Source != b.Source) return a.Source < b.Source;
+  if (a.Field != b.Field) return a.Field < b.Field;
+  return a.Record < b.Record;
+}
+
+}  // namespace
+
 void BooleanSearch::AllWordsSearch(QueryRecord& query, bool stem) {
   if (stem)
     for (QueryWord& w : query.Words) w.Word = Stem(w.Word);
@@ -73,28 +83,60 @@ void BooleanSearch::AllWordsSearch(QueryRecord& query, bool stem) {
     return;
   }
   if (query.Words.empty()) return;
-  const qint64 first = m_index.GetWordId(query.Words.front().Word);
-  if (first >= 0 && !GetWordLocations(first, result)) return;
-  if (SearchAborted() || result.empty()) {
-    ClampResultCount(result);
+  std::vector<qint64> ids;
+  for (const QueryWord& w : query.Words) {
+    ids.push_back(m_index.GetWordId(w.Word));
+    if (ids.back() < 0) return;  // a word the index lacks: nothing holds them all
+  }
+  if (SearchAborted()) return;
+
+  // Every word's rows come in (Source, Field, Record) order, so the places that
+  // hold all the words are found by stepping the words' rows side by side, always
+  // moving the one that lags. The result is the first word's filtered list kept to
+  // the places the others hold, in its order, as one intersection after another
+  // would give; but reading stops once the maximum is reached.
+  const size_t n = ids.size();
+  const size_t limit = ResultLimit();
+  std::vector<WordIndex::LocationCursor> cursors(n);
+  std::vector<Location> heads(n);
+  size_t steps = 0;
+  bool stopped = false;
+  auto advance = [&](size_t i) {
+    if (++steps % kPollStride == 0 && SearchAborted()) {
+      stopped = true;
+      return false;
+    }
+    return cursors[i].Next(heads[i]);
+  };
+  bool rows = true;
+  for (size_t i = 0; i < n && rows; ++i) {
+    cursors[i] = m_index.OpenWordLocations(ids[i]);
+    rows = cursors[i].Next(heads[i]);
+  }
+  while (rows && result.size() < limit) {
+    Location target = heads[0];
+    size_t agree = 1;
+    for (size_t i = 1 % n; agree < n && rows; i = (i + 1) % n) {
+      while (rows && Before(heads[i], target)) rows = advance(i);
+      if (!rows) break;
+      if (SamePlace(heads[i], target)) {
+        ++agree;
+      } else {
+        target = heads[i];
+        agree = 1;
+      }
+    }
+    if (!rows) break;
+    if (Passes(target.Source)) result.push_back(Location{QString(), target.Source, target.Field, target.Record});
+    rows = advance(0);
+  }
+  for (const WordIndex::LocationCursor& c : cursors) {
+    if (!c.failed()) continue;
+    m_log.LogMessage(kConjunctiveSearchError, kSearchLog);
+    result.clear();
     return;
   }
-  std::vector<Location> scratch;
-  for (size_t i = 1; i < query.Words.size(); ++i) {
-    const qint64 id = m_index.GetWordId(query.Words[i].Word);
-    if (SearchAborted()) break;
-    if (id < 0) {
-      result.clear();
-      return;
-    }
-    if (!GetWordLocations(id, scratch)) break;
-    if (scratch.empty()) {
-      result.clear();
-      return;
-    }
-    if (!IntersectLocations(result, scratch, Poll()) || result.empty()) break;
-  }
-  ClampResultCount(result);
+  if (!stopped) ClampResultCount(result);
 }
 
 void BooleanSearch::AnyWordsSearch(QueryRecord& query) {

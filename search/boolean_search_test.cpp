@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "search/search_messages.h"
@@ -253,11 +254,13 @@ TEST_F(BooleanSearchTest, ResultsMatchABruteForceScanOfARandomCorpus) {
                                   QStringLiteral("sun"),  QStringLiteral("moon")};
   std::mt19937 rng(7);
   std::map<QString, std::vector<Triple>> truth;  // word -> its locations in index order
+  std::set<qint64> tables;                        // sources a filter of ".mdb" rejects
   t.index.Begin();
   for (int s = 0; s < 6; ++s) {
     const bool table = s % 2 == 0;
     const qint64 id = table ? t.AddSource(t.Dir() + QStringLiteral("db.mdb"), QStringLiteral("T%1").arg(s))
                             : t.AddSource(t.Dir() + QStringLiteral("f%1.txt").arg(s));
+    if (table) tables.insert(id);
     for (int field = 0; field < (table ? 3 : 1); ++field)
       for (int record = 0; record < (table ? 12 : 1); ++record)
         for (const QString& w : vocabulary)
@@ -276,19 +279,23 @@ TEST_F(BooleanSearchTest, ResultsMatchABruteForceScanOfARandomCorpus) {
     state.IgnoreMaxResults = round % 2 == 0;
     state.MaxResults = 7;
     const size_t limit = state.IgnoreMaxResults ? SIZE_MAX : 7;
+    RejectingFilter filter(QStringLiteral(".mdb"));
+    const bool filtered = round % 3 == 1;
+    auto rejected = [&](const Triple& x) { return filtered && tables.contains(std::get<0>(x)); };
 
     std::vector<Triple> all = truth[words.front()];
+    std::erase_if(all, rejected);
     for (const QString& w : words.mid(1))
       std::erase_if(
           all, [&](const Triple& x) { return !std::binary_search(truth[w].begin(), truth[w].end(), x); });
     std::vector<Triple> any;
     for (const QString& w : words)
       for (const Triple& x : truth[w])
-        if (std::find(any.begin(), any.end(), x) == any.end()) any.push_back(x);
+        if (!rejected(x) && std::find(any.begin(), any.end(), x) == any.end()) any.push_back(x);
     if (all.size() > limit) all.resize(limit);
     if (any.size() > limit) any.resize(limit);
 
-    BooleanSearch search = Search();
+    BooleanSearch search = Search(filtered ? &filter : nullptr);
     QueryRecord q = Query(words);
     search.AllWordsSearch(q, true);
     EXPECT_EQ(Triples(q), all) << words.join(u' ').toStdString();

@@ -64,7 +64,9 @@ const char* const kStatements[] = {
     // of a lookup before every insert.
     "INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES (?, ?, ?, ?);",
     "DELETE FROM tblWordLocation WHERE SourceId = ?;",
-    "SELECT SourceId, FieldId, RecordId FROM tblWordLocation WHERE WordId = ?;",
+    // The order is the location index's own, so it costs no sorting.
+    "SELECT SourceId, FieldId, RecordId FROM tblWordLocation WHERE WordId = ? ORDER BY SourceId, FieldId, "
+    "RecordId;",
     "UPDATE tblSources SET Source = ? WHERE Source = ? AND TableName = ?;",
     "UPDATE tblSources SET Source = ? WHERE Source = ?;",
 };
@@ -462,6 +464,39 @@ std::vector<Location> WordIndex::GetWordLocations(qint64 wordId) {
   }
   st->Reset();
   return locations;
+}
+
+WordIndex::LocationCursor WordIndex::OpenWordLocations(qint64 wordId) {
+  // A statement of its own, so several cursors (one per query word) step at once.
+  LocationCursor cursor;
+  cursor.m_index = this;
+  Result<Statement> st = m_db.Prepare(QString::fromLatin1(kStatements[kWordLocations]));
+  Status s = st.ok() ? st->BindAll(wordId) : st.status();
+  if (!s.ok()) {
+    Fail(s);
+    cursor.m_failed = true;
+    return cursor;
+  }
+  cursor.m_statement = std::move(*st);
+  cursor.m_done = false;
+  return cursor;
+}
+
+bool WordIndex::LocationCursor::Next(Location& out) {
+  if (m_done) return false;
+  Result<bool> row = m_statement.Next();
+  if (!row.ok() || !*row) {
+    m_done = true;
+    if (!row.ok()) {
+      m_failed = true;
+      m_index->Fail(row.status());
+    }
+    return false;
+  }
+  out.Source = m_statement.Int(0);
+  out.Field = m_statement.Int(1);
+  out.Record = m_statement.Int(2);
+  return true;
 }
 
 // ---- the in-memory source table ----

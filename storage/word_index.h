@@ -103,8 +103,31 @@ class WordIndex {
   bool AddWordLocations(const std::vector<LocationRow>& rows);
   // The row's Id, or -1.
   qint64 FindWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
-  // Every stored location of the word (Label empty); empty when none or on failure.
+  // Every stored location of the word (Label empty), in (Source, Field, Record)
+  // order; empty when none or on failure.
   std::vector<Location> GetWordLocations(qint64 wordId);
+
+  // One word's locations in the order of GetWordLocations, read a row at a time,
+  // so a search can stop reading once it has what it needs. Valid while the store
+  // object lives (closing the store early is harmless: the rows just end).
+  class LocationCursor {
+   public:
+    LocationCursor() = default;
+    // The next location (Label left alone); false at the end or on an engine
+    // error, which failed() then tells.
+    bool Next(Location& out);
+    bool failed() const { return m_failed; }
+
+   private:
+    friend class WordIndex;
+    WordIndex* m_index = nullptr;
+    Statement m_statement;
+    bool m_done = true;
+    bool m_failed = false;
+  };
+  // A cursor over the word's locations; on an engine error it has no rows and
+  // reports failed().
+  LocationCursor OpenWordLocations(qint64 wordId);
 
   // False only when the path definitely does not exist (see ProbeSourcePath).
   bool SourceExists(const QString& path) const;
