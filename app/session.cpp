@@ -16,6 +16,11 @@
 
 namespace tavik {
 
+QString StoreFailureReason(const Status& error) {
+  if (error.kind() != ErrorKind::Corrupt) return error.message();
+  return error.message() + QStringLiteral(" (is TAVIK_STORE_PASSWORD the password of this store?)");
+}
+
 Session::Session(SharedState& state, MessageLog& log, EventPump& pump, PromptPort& prompt, const Clock& clock)
     : m_state(state),
       m_log(log),
@@ -63,9 +68,11 @@ bool Session::CipherActive() {
 }
 
 bool Session::OpenWordIndex() {
-  if (CipherActive() && m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return true;
+  const bool cipher = CipherActive();
+  if (cipher && m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return true;
   m_log.LogMessage(QStringLiteral("ERROR: failed to init WI db.  Could not load search queries."),
                    kOutputLog);
+  if (cipher) m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_wordIndex->LastError()), kOutputLog);
   return false;
 }
 
@@ -107,8 +114,10 @@ void Session::OpenLogFiles() {
 }
 
 bool Session::OpenPersonal(const std::function<void()>& showQueries) {
-  if (!CipherActive() || !m_personal->OpenPersonalDb(m_state.SetupDir)) {
+  const bool cipher = CipherActive();
+  if (!cipher || !m_personal->OpenPersonalDb(m_state.SetupDir)) {
     m_log.LogMessage(QStringLiteral("ERROR: Can not create Personal db link."), kOutputLog);
+    if (cipher) m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_personal->LastError()), kOutputLog);
     return false;
   }
   if (m_options) {

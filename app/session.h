@@ -30,6 +30,10 @@ class StopWordsStore;
 class ThesaurusStore;
 class WordIndex;
 
+// A store that cannot be opened, as one line for a log: the engine's reason, and
+// when the file does not read as a store, a hint at the store password.
+QString StoreFailureReason(const Status& error);
+
 class Session {
  public:
   Session(SharedState& state, MessageLog& log, EventPump& pump, PromptPort& prompt, const Clock& clock);

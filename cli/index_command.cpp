@@ -4,6 +4,7 @@
 #include "cli/index_command.h"
 
 #include "app/personal_options_store.h"
+#include "app/session.h"
 #include "app/setup_dir_lock.h"
 
 #include <unistd.h>
@@ -176,7 +177,8 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   WordIndex wordIndex(log);
   if (!wordIndex.OpenWordIndexDb(state.SetupDir)) {
     log.Finish();
-    ctx.err << "tavik-cli: cannot open the word index in " << state.SetupDir << '\n';
+    ctx.err << "tavik-cli: cannot open the word index in " << state.SetupDir << ": "
+            << StoreFailureReason(wordIndex.LastError()) << '\n';
     return kExitFailure;
   }
   StopWordsStore stopWords;
@@ -200,7 +202,14 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   }
   log.Finish();
   if (!converter.IsWordAvailable()) return kExitFailure;
-  return g_interrupted ? 130 : kExitOk;
+  if (g_interrupted) return 130;
+  // The index log names files, not the store: a batch the word index could not
+  // write (a full disk, a store made read-only) must not end with status 0.
+  if (const Status& error = wordIndex.LastError(); !error.ok()) {
+    ctx.err << "tavik-cli: index: the word index could not be written completely: " << error.message() << '\n';
+    return kExitFailure;
+  }
+  return kExitOk;
 }
 
 }  // namespace tavik::cli

@@ -3,6 +3,7 @@
 // results indented by two blanks below it.
 #include <QFileInfo>
 
+#include "app/session.h"
 #include "cli/search_cli_support.h"
 #include "cli/search_commands.h"
 #include "results/query_text.h"
@@ -25,7 +26,8 @@ int RunQueriesCommand(Context& ctx, const QStringList& args) {
   if (!QFileInfo::exists(ctx.setupDir + QStringLiteral("Personal.mdb"))) return kExitOk;
   PersonalStore personal(log, index);
   if (!personal.OpenPersonalDb(ctx.setupDir)) {
-    ctx.err << "tavik-cli: cannot open the personal store in " << ctx.setupDir << '\n';
+    ctx.err << "tavik-cli: cannot open the personal store in " << ctx.setupDir << ": "
+            << StoreFailureReason(personal.LastError()) << '\n';
     return kExitFailure;
   }
   std::vector<QueryRecord> queries;

@@ -1,6 +1,8 @@
 // Shared pieces of the search, senses and queries commands.
 #include "cli/search_cli_support.h"
 
+#include "app/session.h"
+
 #include <QFileInfo>
 #include <atomic>
 #include <csignal>
@@ -74,7 +76,7 @@ bool OpenExistingWordIndex(Context& ctx, WordIndex& index) {
   }
   if (!index.OpenWordIndexDb(ctx.setupDir)) {
     ctx.err << "tavik-cli: cannot open the word index in " << ctx.setupDir << ": "
-            << index.LastError().message() << '\n';
+            << StoreFailureReason(index.LastError()) << '\n';
     return false;
   }
   return true;

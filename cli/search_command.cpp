@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "app/session.h"
 #include "app/setup_dir_lock.h"
 #include "cli/search_cli_support.h"
 #include "cli/search_commands.h"
@@ -223,7 +224,8 @@ int RunSearchCommand(Context& ctx, const QStringList& args) {
   int queryCapacity = 0;
   if (o.save) {
     if (!personal.OpenPersonalDb(ctx.setupDir)) {
-      ctx.err << "tavik-cli: search: cannot open the personal store in " << ctx.setupDir << '\n';
+      ctx.err << "tavik-cli: search: cannot open the personal store in " << ctx.setupDir << ": "
+              << StoreFailureReason(personal.LastError()) << '\n';
       return kExitFailure;
     }
   }
