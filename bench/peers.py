@@ -1,14 +1,9 @@
 #!/usr/bin/python3
-"""Tavik next to two peer engines, SQLite FTS5 and recoll, on the documentation
-corpus of bench/corpus.sh: first index, unchanged re-index, re-index after 1%
-of the files changed, the fixed queries of bench/search_queries.txt, and the
-indexing cost at a quarter, half and all of the corpus. Every index starts
-empty; every figure is the median of several runs, and each Tavik/peer ratio
-is the median of the ratios taken within one run, so that load from other work
-on the machine hits both sides of a ratio alike. Prints plain tables and
-writes the same figures as CSV rows (section, item, engine, metric, value).
-bench/run.sh builds the corpus and calls this; see bench/README.md.
-Usage: peers.py BUILD_DIR CORPUS_DIR WORK_DIR CSV_FILE"""
+"""Tavik next to SQLite FTS5 and recoll on the corpus of bench/corpus.sh: first index, re-index
+(unchanged, 1% touched), the queries of bench/search_queries.txt, and the cost at 1/4, 1/2 and all of
+the corpus. Medians of runs; Tavik/peer ratios are medians of same-run ratios, so load from other work
+hits both sides alike. Plain tables on stdout, CSV rows (section, item, engine, metric, value) to a file.
+Usage (bench/run.sh does it): peers.py BUILD_DIR CORPUS_DIR WORK_DIR CSV_FILE"""
 import csv
 import datetime
 import json
@@ -289,7 +284,7 @@ class Bench:
         self.work = work
         self.src = corpus
         self.rep = Report(csv_path)
-        snap = os.path.join(work, "build")   # the lead's build may be relinked while we measure
+        snap = os.path.join(work, "build")   # a rebuild during the run must not change what is measured
         for rel in ("cli/tavik-cli", "bench/bench_search", "data/StopWords.mdb", "data/Thesaurus.mdb"):
             if os.path.exists(os.path.join(build, rel)):
                 os.makedirs(os.path.dirname(os.path.join(snap, rel)), exist_ok=True)
