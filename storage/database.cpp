@@ -7,6 +7,10 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QByteArray>
+#include <cstring>
+#include <cstdio>
+#include <cerrno>
+#include <QFile>
 #include <utility>
 
 namespace tavik {
@@ -344,6 +348,23 @@ Status Database::Rollback() {
   m_depth = 0;
   if (sqlite3_get_autocommit(m_db)) return Status::Ok();  // the engine already undid it
   return Execute(QStringLiteral("ROLLBACK;"));
+}
+
+Status CreateStoreFile(const QString& path, const QString& password,
+                       const std::function<Status(Database&)>& build) {
+  const QString partial = path + QStringLiteral(".part");
+  for (const QString& stale : {partial, partial + QStringLiteral("-journal"), partial + QStringLiteral("-wal")})
+    QFile::remove(stale);
+  Status status;
+  {
+    Database db;
+    status = db.Open(partial, password, OpenMode::Create);
+    if (status.ok()) status = build(db);
+  }
+  if (status.ok() && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
+    status = Status::Error(ErrorKind::IoError, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+  if (!status.ok()) QFile::remove(partial);
+  return status;
 }
 
 }  // namespace tavik

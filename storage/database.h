@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -171,5 +172,13 @@ class Transaction {
   Status m_status;
   bool m_done = false;
 };
+
+// Makes a new store file whole or not at all: `build` fills a fresh file beside
+// `path`, which takes the name `path` only once build succeeded and the file is
+// closed. A crash or a failure thus leaves no file at `path`, so a half-made store
+// is never taken for a made one at the next start; a partial file left by an
+// earlier crash is replaced.
+Status CreateStoreFile(const QString& path, const QString& password,
+                       const std::function<Status(Database&)>& build);
 
 }  // namespace tavik

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/testsupport/test_support.h"
+
 namespace tavik {
 namespace {
 
@@ -93,6 +95,30 @@ TEST_F(DatabaseTest, MissingFileIsNotCreatedUnlessAsked) {
   EXPECT_EQ(db.Open(PathOf(QStringLiteral("none.mdb")), QStringLiteral("k"), OpenMode::ReadOnly).kind(),
             ErrorKind::NotFound);
   EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("none.mdb"))));
+}
+
+// A store is made whole or not at all: a failed build leaves no file, a stale
+// partial file from a crash is replaced, and the store appears only when complete.
+TEST_F(DatabaseTest, AStoreFileAppearsOnlyWhenComplete) {
+  const QString path = PathOf(QStringLiteral("made.mdb"));
+  auto table = [](Database& db) { return db.Execute(QStringLiteral("CREATE TABLE t (x);")); };
+  const Status failed = CreateStoreFile(path, QStringLiteral("k"), [&](Database& db) {
+    EXPECT_TRUE(table(db).ok());
+    return Status::Error(ErrorKind::IoError, QStringLiteral("disk full"));
+  });
+  EXPECT_EQ(failed.kind(), ErrorKind::IoError);
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+
+  test::WriteFile(path + QStringLiteral(".part"), QByteArray(4096, 'x'));
+  ASSERT_TRUE(CreateStoreFile(path, QStringLiteral("k"), [&](Database& db) {
+                EXPECT_FALSE(QFile::exists(path)) << "not under its name while it is made";
+                return table(db);
+              }).ok());
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+  Database db;
+  ASSERT_TRUE(db.Open(path, QStringLiteral("k"), OpenMode::ReadWrite).ok());
+  EXPECT_TRUE(db.Execute(QStringLiteral("INSERT INTO t VALUES (1);")).ok());
 }
 
 TEST_F(DatabaseTest, BoundValuesAreStoredVerbatimAndColumnsReadByAnyCase) {

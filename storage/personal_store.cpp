@@ -144,11 +144,9 @@ static bool ReadRows(Statement& st, const std::function<void(const Statement&)>&
 // ---- open, create, close ----
 
 bool PersonalStore::CreatePersonalDb(const QString& path) {
-  Database db;
-  Status s = db.Open(path, m_password, OpenMode::Create);
-  if (s.ok()) {
+  const Status made = CreateStoreFile(path, m_password, [](Database& db) {
     Transaction transaction(db);
-    s = transaction.status();
+    Status s = transaction.status();
     if (s.ok()) s = db.Execute(QString::fromLatin1(kSchema));
     for (const auto& [table, list] : {std::pair{kIndexExtTable, DefaultIndexExtensions()},
                                       std::pair{kAvailableExtTable, DefaultAvailableExtensions()}}) {
@@ -161,19 +159,17 @@ bool PersonalStore::CreatePersonalDb(const QString& path) {
       }
       if (!insert.ok()) s = insert.status();
     }
-    if (s.ok()) s = transaction.Commit();
-  }
-  db.Close();
-  if (s.ok()) return true;
-  // A half-made store would be taken for a real one at the next start.
-  QFile::remove(path);
-  return Fail(s);
+    return s.ok() ? transaction.Commit() : s;
+  });
+  return made.ok() || Fail(made);
 }
 
 bool PersonalStore::OpenPersonalDb(const QString& setupDir) {
   ClosePersonalDb();
   const QString path = setupDir + kStoreName;
-  if (!QFileInfo::exists(path) && !CreatePersonalDb(path)) return false;
+  // An empty file (left by an interrupted creation of an older version) holds
+  // nothing and is made again.
+  if (QFileInfo(path).size() == 0 && !CreatePersonalDb(path)) return false;
   const Status s = m_db.Open(path, m_password, OpenMode::ReadWrite);
   return s.ok() || Fail(s);
 }

@@ -180,23 +180,26 @@ Statement* WordIndex::Prepared(Sql which) {
 }
 
 bool WordIndex::CreateWordIndexDb(const QString& path) {
-  if (QFileInfo::exists(path)) return true;
-  Database db;
-  if (Status s = db.Open(path, m_password, OpenMode::Create); !s.ok()) return Fail(s);
-  for (const TableSchema& table : kTables) {
-    m_log.LogMessage(QStringLiteral("Creating Table %1...").arg(QLatin1String(table.name)), kOutputLog);
-    Transaction transaction(db);
-    Status status = transaction.status();
-    if (status.ok()) status = db.Execute(QString::fromLatin1(table.sql));
-    if (status.ok()) status = transaction.Commit();
-    if (!status.ok()) {
-      m_lastError = status;
-      continue;
+  // An empty file holds nothing to lose: it is what an interrupted creation of an
+  // older version left, and is made again.
+  if (QFileInfo(path).size() > 0) return true;
+  const Status made = CreateStoreFile(path, m_password, [this](Database& db) {
+    Status failed;
+    for (const TableSchema& table : kTables) {
+      m_log.LogMessage(QStringLiteral("Creating Table %1...").arg(QLatin1String(table.name)), kOutputLog);
+      Transaction transaction(db);
+      Status status = transaction.status();
+      if (status.ok()) status = db.Execute(QString::fromLatin1(table.sql));
+      if (status.ok()) status = transaction.Commit();
+      if (!status.ok()) {
+        failed = status;
+        continue;
+      }
+      m_log.LogMessage(QStringLiteral("Completed."), kOutputLog);
     }
-    m_log.LogMessage(QStringLiteral("Completed."), kOutputLog);
-  }
-  db.Close();
-  return QFileInfo::exists(path);
+    return failed;
+  });
+  return made.ok() || Fail(made);
 }
 
 bool WordIndex::OpenWordIndexDb(const QString& setupDir) {

@@ -137,23 +137,17 @@ TEST_F(CrashConsistencyTest, KilledRunsEndLikeAnUninterruptedOne) {
   }
 }
 
-// A kill while the stores are being made leaves their files behind without (all)
-// their tables: an empty WordIndex.mdb (killed before its first table was
-// committed) and an empty Personal.mdb (killed inside its one creating
-// transaction) were both seen here after kills 80-160 ms into a first run.
-// DISABLED: the next runs take such files for made stores. `tavik-cli index` then
-// logs nothing but "Initiating word index creation." and exits 0 without indexing
-// a file (the personal store has no extension lists), and every later run does
-// the same; a word index without tblWords fails every statement. The stores are
-// made in place by WordIndex::CreateWordIndexDb (one transaction per table) and
-// PersonalStore::CreatePersonalDb (storage/), which run only when no file exists.
-TEST_F(CrashConsistencyTest, DISABLED_KilledWhileTheStoresAreMadeTheNextRunMakesThemAgain) {
+// A kill while the stores are being made leaves at most a partial file beside
+// the store (the store takes its name only when it is complete), or, from older
+// versions, an empty store file: the next run makes the stores again.
+TEST_F(CrashConsistencyTest, KilledWhileTheStoresAreMadeTheNextRunMakesThemAgain) {
   const QString reference = NewSetupDir(QStringLiteral("reference"));
   IndexFully(reference);
-  for (const char* leftOver : {"WordIndex.mdb", "Personal.mdb"}) {
+  for (const char* leftOver : {"WordIndex.mdb", "Personal.mdb", "WordIndex.mdb.part", "Personal.mdb.part"}) {
     SCOPED_TRACE(leftOver);
     const QString setup = NewSetupDir(QLatin1String(leftOver) + QStringLiteral(".left"));
-    test::WriteFile(setup + QLatin1String(leftOver), QByteArray());
+    const bool partial = QLatin1String(leftOver).endsWith(QLatin1String(".part"));
+    test::WriteFile(setup + QLatin1String(leftOver), QByteArray(partial ? 4096 : 0, 'x'));
     const CliResult r = RunCli(IndexArgs(setup, m_tree));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(CheckStores(setup), QStringLiteral("WordIndex.mdb: ok; Personal.mdb: ok"));
