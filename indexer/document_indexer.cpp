@@ -117,7 +117,14 @@ bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modifie
   } else {
     // From here on a failing step is passed over; the result stays false.
     Result<ConvertedDocument> opened = m_converter.OpenDocument(path);
-    if (!opened) return false;
+    if (!opened) {
+      // Passed over, but named: a refused document (a zip bomb, a broken file, a
+      // format without a reader) must not look like an empty one.
+      const QString& reason = opened.status().message();
+      m_ctx.Log(QStringLiteral("WARNING: ") +
+                (reason.contains(path) ? reason : path + QStringLiteral(": ") + reason));
+      return false;
+    }
     document = std::move(*opened);
     log.ProgressStart(kIndexLog);
     log.ProgressShow(ProgressText(0), kIndexLog);

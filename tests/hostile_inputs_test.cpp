@@ -151,13 +151,9 @@ TEST_F(HostileInputsTest, BadDocumentsAndTablesArePassedOverAndTheRestIsFound) {
   EXPECT_TRUE(r.out.contains(QStringLiteral("Searching : ") + m_tree + QStringLiteral("bomb.docx\n")));
 }
 
-// DISABLED: a document that cannot be read is passed over without a word in the
-// index log ("Searching : PATH" and nothing more), so the user cannot tell a
-// refused zip bomb from an empty file. DocumentIndexer::ReadAndIndex
-// (indexer/document_indexer.cpp) returns false without logging when
-// ConversionService::OpenDocument fails, though the failure carries a reason that
-// names the file ("...: zip bomb", "...: nested deeper than 1000 levels").
-TEST_F(HostileInputsTest, DISABLED_EveryRefusedDocumentIsNamedInTheIndexLog) {
+// A document that cannot be read is passed over, but named with the reason in the
+// index log, so a refused zip bomb does not look like an empty file.
+TEST_F(HostileInputsTest, EveryRefusedDocumentIsNamedInTheIndexLog) {
   WriteBadDocuments();
   const CliResult r = Index();
   for (const char* name : {"bomb.docx", "lying bomb.docx", "nested.docx", "truncated.pdf"}) {
