@@ -259,10 +259,10 @@ void IndexCreation::IndexIsamDirectory(const QString& dir) {
 bool IndexCreation::HasIsamTables(const QString& dir, const QString& connect) {
   Result<std::unique_ptr<TableDatabase>> opened = OpenDatabase(dir, connect);
   if (!opened) return false;
-  for (const TableDef& table : (*opened)->Tables()) {
-    if (table.system) continue;
-    return m_tables->CountTableRecords(**opened, table.name) >= 0;
-  }
+  // Any readable table makes the directory a database of this type: one broken
+  // table must not hide the good ones beside it.
+  for (const TableDef& table : (*opened)->Tables())
+    if (!table.system && m_tables->CountTableRecords(**opened, table.name) >= 0) return true;
   return false;
 }
 

@@ -14,7 +14,15 @@ void TableIndexer::IndexTable(qint64 counter, TableDatabase& database, const QSt
                               const QString& base, const QString& table, const QString& ext) {
   m_ctx.Log(QString::number(counter) + QStringLiteral(". Processing DB=") + base +
             QStringLiteral(" ; Table=") + table);
-  const qint64 count = CountTableRecords(database, table);
+  Result<qint64> counted = database.CountRecords(table);
+  if (!counted) {
+    // Still not indexed, but no longer silent: the reader's reason says what is
+    // wrong with the table (a header that lies, a record cut short).
+    m_ctx.Log(kFailedToProcessTable);
+    m_ctx.Log(QStringLiteral("WARNING: Table ") + table + QStringLiteral(": ") + counted.status().message());
+    return;
+  }
+  const qint64 count = *counted;
   if (count <= 0) return;
   Result<std::unique_ptr<TableCursor>> rows = database.OpenTable(table);
   if (!rows) {

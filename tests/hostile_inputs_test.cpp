@@ -165,18 +165,15 @@ TEST_F(HostileInputsTest, EveryRefusedDocumentIsNamedInTheIndexLog) {
   }
 }
 
-// DISABLED: a directory whose first table cannot be counted is skipped whole and
-// without a message, so the good table beside it is never indexed; a broken table
-// after a good one only shows its "Processing" line. IndexCreation::HasIsamTables
-// (indexer/index_creation.cpp) decides on the first table alone, and
-// TableIndexer::IndexTable (indexer/table_indexer.cpp) returns silently when
-// CountTableRecords fails, dropping the reader's reason ("claims 1000000 records").
-TEST_F(HostileInputsTest, DISABLED_ABrokenTableNeitherHidesItsNeighboursNorPassesUnnoticed) {
+// A broken table neither hides the good tables beside it (even when it comes
+// first) nor passes unnoticed: the index log has an error and the reason.
+TEST_F(HostileInputsTest, ABrokenTableNeitherHidesItsNeighboursNorPassesUnnoticed) {
   WriteBadTables();
   const CliResult r = Index();
   EXPECT_EQ(Found(QStringLiteral("fineword")), QStringList{"bad first/"});
   for (const char* name : {"zclaims", "ztoolong", "zcut", "aclaims"})
-    EXPECT_TRUE(r.out.contains(QStringLiteral("ERROR")) && r.out.contains(QLatin1String(name))) << name;
+    EXPECT_TRUE(r.out.contains(QStringLiteral("ERROR: Failed to process table.\nWARNING: Table ") + QLatin1String(name)))
+        << name << "\n" << r.out.toStdString();
 }
 
 // DISABLED: reading a PDF has no time bound. Its content is inflated and parsed in
