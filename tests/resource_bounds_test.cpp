@@ -1,8 +1,8 @@
 // Bounds on what one file or one tree may cost: a helper converter that crashes or
 // hangs is passed over (a hanging one and the processes it started are killed
 // after the tool time bound, 30 s) while the files around it are indexed; and the
-// peak memory of index creation over 10,000 and 100,000 tiny files (a measurement,
-// disabled: generating and indexing the larger tree takes about a minute).
+// peak memory of index creation over 10,000 and 100,000 tiny files, whose growth
+// per file must stay small (both trees are made and indexed twice in about 15 s).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -100,7 +100,7 @@ std::pair<long, double> MeasuredIndexRun(const QString& setup, const QString& tr
   return {line.section(u' ', 0, 0).toLong(), line.section(u' ', 1, 1).toDouble()};
 }
 
-TEST_F(ResourceBoundsTest, DISABLED_PeakMemoryOverTenAndAHundredThousandFiles) {
+TEST_F(ResourceBoundsTest, PeakMemoryOverTenAndAHundredThousandFiles) {
   QElapsedTimer made;
   made.start();
   const char* const words[] = {"bakoli", "tesuna",   "vurimo", "pezagu",
