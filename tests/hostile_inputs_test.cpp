@@ -176,13 +176,10 @@ TEST_F(HostileInputsTest, ABrokenTableNeitherHidesItsNeighboursNorPassesUnnotice
         << name << "\n" << r.out.toStdString();
 }
 
-// DISABLED: reading a PDF has no time bound. Its content is inflated and parsed in
-// the indexing process itself (indexer/convert/pdf_text.cpp through poppler), so
-// 2.2 MB whose page content inflates to 2 GiB take ~12 s, and this 16 MB file
-// (16 GiB) about 100 s, during which Abort and Ctrl+C wait; a 512 MB file, the size
-// bound, would take hours. Helper programs are stopped after 30 s; a PDF should be
-// too (a child process, or a bound on the bytes inflated).
-TEST_F(HostileInputsTest, DISABLED_APdfWhoseContentInflatesWithoutEndIsStoppedInTime) {
+// A PDF whose content inflates without end (16 GiB from 16 MB, about 100 s of
+// parsing) is read in a child that is stopped at the helpers' time bound; the
+// file is named in the index log and the walk goes on.
+TEST_F(HostileInputsTest, APdfWhoseContentInflatesWithoutEndIsStoppedInTime) {
   Put("good.txt", "goodword\n");
   Put("endless.pdf", Pdf({kCatalog, kOnePage, kPage,
                           PdfStream(RepeatedDeflate(kShow + " ", QByteArray(kMiB, ' '), 16 * 1024, true),
@@ -191,6 +188,8 @@ TEST_F(HostileInputsTest, DISABLED_APdfWhoseContentInflatesWithoutEndIsStoppedIn
   const CliResult r = RunCli(IndexArgs(m_setup, m_tree), 60'000, WithoutOfficeSuite(m_noPath));
   EXPECT_FALSE(r.timedOut) << "still reading the PDF after 60 s";
   EXPECT_EQ(Found(QStringLiteral("goodword")), QStringList{"good.txt"});
+  EXPECT_TRUE(r.out.contains(QStringLiteral("WARNING: ") + m_tree + QStringLiteral("endless.pdf: tavik-pdftext: no result within")))
+      << r.out.toStdString();
 }
 
 // Files and directories appear and vanish while the walk runs: the run ends, what

@@ -3,6 +3,7 @@
 #include "indexer/convert/document_text.h"
 
 #include "common/testsupport/test_support.h"
+#include "indexer/convert/pdf_text.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,26 @@ TEST(ExtractText, ShortWordDocumentFallsBackToCatdoc) {
   Result<QString> text = ExtractText(test::SourceDir() + QStringLiteral("/indexer/convert/testdata/short-note.doc"));
   ASSERT_TRUE(text.ok()) << text.status().message().toStdString();
   EXPECT_TRUE(text->contains(QStringLiteral("Tiny zephyr note")));
+}
+
+// PDFs are read in the child program; its answer is the in-process reading,
+// text and failures alike.
+TEST(ExtractText, PdfThroughTheChildIsThePdfInProcess) {
+  ASSERT_FALSE(PdfHelperProgram().isEmpty()) << "tavik-pdftext is built beside the library";
+  const QString bad = test::BinaryDir() + QStringLiteral("/not a pdf.pdf");
+  test::WriteFile(bad, "%PDF-1.4 garbage");
+  for (const QString& path : {test::Fixture(QStringLiteral("pdf/testPDF.pdf")),
+                              test::Fixture(QStringLiteral("pdf/testPDFVarious.pdf")), bad}) {
+    SCOPED_TRACE(path.toStdString());
+    const Result<QString> child = PdfToText(path);
+    const Result<QString> here = PdfToTextInProcess(path);
+    ASSERT_EQ(child.ok(), here.ok());
+    if (here.ok()) EXPECT_EQ(*child, *here);
+    else EXPECT_EQ(child.status().message(), here.status().message());
+    EXPECT_EQ(child.status().kind(), here.status().kind());
+  }
+  EXPECT_EQ(DecodePdfAnswer("E99 x").status().kind(), ErrorKind::Internal);
+  EXPECT_EQ(DecodePdfAnswer("").status().kind(), ErrorKind::Internal);
 }
 
 TEST(DetectFormat, NameCorrectedByContentAmongDocuments) {

@@ -3,10 +3,13 @@
 // calling thread and never prints them.
 #include "indexer/convert/pdf_text.h"
 
+#include "indexer/convert/child_process.h"
 #include "indexer/convert/conversion_limits.h"
 #include "indexer/convert/text_file.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -76,7 +79,7 @@ Result<QString> Extract(const QString& path) {
 
 }  // namespace
 
-Result<QString> PdfToText(const QString& path) {
+Result<QString> PdfToTextInProcess(const QString& path) {
   try {
     return Extract(path);
   } catch (const std::exception& e) {
@@ -85,6 +88,49 @@ Result<QString> PdfToText(const QString& path) {
   } catch (...) {
     return Status::Error(ErrorKind::Internal, path + QStringLiteral(": PDF reader failed"));
   }
+}
+
+QByteArray EncodePdfAnswer(const Result<QString>& text) {
+  if (text) return QByteArray("T") + text->toUtf8();
+  return QByteArray("E") + QByteArray::number(int(text.status().kind())) + ' ' + text.status().message().toUtf8();
+}
+
+Result<QString> DecodePdfAnswer(const QByteArray& answer) {
+  if (answer.startsWith('T')) return QString::fromUtf8(answer.constData() + 1, answer.size() - 1);
+  const qsizetype blank = answer.indexOf(' ');
+  bool number = false;
+  const int kind = answer.startsWith('E') && blank > 1 ? answer.mid(1, blank - 1).toInt(&number) : 0;
+  if (!number || kind <= int(ErrorKind::Ok) || kind > int(ErrorKind::Aborted))
+    return Status::Error(ErrorKind::Internal, QStringLiteral("tavik-pdftext: an answer that cannot be read"));
+  return Status::Error(ErrorKind(kind), QString::fromUtf8(answer.mid(blank + 1)));
+}
+
+QString PdfHelperProgram() {
+  static const QString program = [] {
+    const QString name = QStringLiteral("tavik-pdftext");
+    QStringList candidates;
+    if (QCoreApplication::instance()) candidates << QCoreApplication::applicationDirPath() + u'/' + name;
+#ifdef TAVIK_HELPER_DIR
+    candidates << QStringLiteral(TAVIK_HELPER_DIR) + u'/' + name;
+#endif
+#ifdef TAVIK_PDFTEXT_BUILD
+    candidates << QStringLiteral(TAVIK_PDFTEXT_BUILD);
+#endif
+    for (const QString& candidate : candidates)
+      if (QFileInfo(candidate).isExecutable()) return candidate;
+    return QString();
+  }();
+  return program;
+}
+
+Result<QString> PdfToText(const QString& path) {
+  const QString program = PdfHelperProgram();
+  if (program.isEmpty()) return PdfToTextInProcess(path);
+  // The text is at most kMaxDocumentChars UTF-16 units, three UTF-8 bytes each.
+  Result<QByteArray> answer =
+      RunTool(program, {QStringLiteral("--"), path}, {kToolTimeoutMs, 3 * kMaxDocumentChars + 64});
+  if (!answer) return Status::Error(answer.status().kind(), path + QStringLiteral(": ") + answer.status().message());
+  return DecodePdfAnswer(*answer);
 }
 
 }  // namespace tavik
