@@ -109,7 +109,10 @@ QString PdfHelperProgram() {
   static const QString program = [] {
     const QString name = QStringLiteral("tavik-pdftext");
     QStringList candidates;
-    if (QCoreApplication::instance()) candidates << QCoreApplication::applicationDirPath() + u'/' + name;
+    if (QCoreApplication::instance()) {
+      const QString bin = QCoreApplication::applicationDirPath();
+      candidates << bin + u'/' + name << bin + QStringLiteral("/../libexec/tavik/") + name;
+    }
 #ifdef TAVIK_HELPER_DIR
     candidates << QStringLiteral(TAVIK_HELPER_DIR) + u'/' + name;
 #endif
