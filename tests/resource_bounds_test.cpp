@@ -101,6 +101,7 @@ std::pair<long, double> MeasuredIndexRun(const QString& setup, const QString& tr
 }
 
 TEST_F(ResourceBoundsTest, PeakMemoryOverTenAndAHundredThousandFiles) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/time"))) GTEST_SKIP() << "/usr/bin/time is not installed";
   QElapsedTimer made;
   made.start();
   const char* const words[] = {"bakoli", "tesuna",   "vurimo", "pezagu",
