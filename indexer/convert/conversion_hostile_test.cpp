@@ -150,6 +150,22 @@ TEST_F(HostileInputTest, EveryBadDocumentFailsWithItsReason) {
   EXPECT_EQ(stderrCapture.Stop(), "");
 }
 
+// The office suite gets a second try at a document our reader could not parse,
+// but not at one our reader refused for a bound: it would inflate the bomb too.
+TEST_F(HostileInputTest, ARefusedBombIsNotHandedToTheOfficeSuite) {
+  const QString calls = m_dir.filePath(QStringLiteral("suite-calls"));
+  const QString suite = Write(QStringLiteral("fake-suite"), "#!/bin/sh\necho called >> '" + calls.toUtf8() + "'\nexit 1\n");
+  QFile::setPermissions(suite, QFile::ReadOwner | QFile::ExeOwner);
+  ExtractOptions options;
+  options.office = {suite, m_dir.filePath(QStringLiteral("profile")), m_dir.path()};
+  const QString bomb = WriteZip(QStringLiteral("bomb.docx"), {{"word/document.xml", QByteArray(50 << 20, '\0')}});
+  EXPECT_EQ(ExtractText(bomb, options).status().kind(), ErrorKind::Unsupported);
+  EXPECT_FALSE(QFile::exists(calls)) << "the suite was asked to read a zip bomb";
+  const QString broken = WriteZip(QStringLiteral("broken.docx"), {{"word/document.xml", "<w:document><w:body"}});
+  EXPECT_FALSE(ExtractText(broken, options).ok());
+  EXPECT_TRUE(QFile::exists(calls)) << "a document our reader cannot parse gets the suite's reading";
+}
+
 TEST_F(HostileInputTest, DamagedButReadableInputGivesText) {
   StderrCapture stderrCapture;
   // Empty text files are empty texts, not failures.

@@ -101,7 +101,12 @@ Result<QString> ExtractText(const QString& path, const ExtractOptions& options) 
     return ReadPlainTextFile(path, options.maxTextBytes);
   }
   Result<QString> text = ReadWithOwnReader(path, format, options);
-  if (!text && !IsTextFormat(format) && text.status().kind() != ErrorKind::NotFound && options.office.usable()) {
+  // A document our reader could not parse gets a second reading by the office
+  // suite; one it refused for a bound (a zip bomb, an oversized part) does not,
+  // as the suite would only spend minutes inflating the same bytes.
+  const ErrorKind refusal = text ? ErrorKind::Ok : text.status().kind();
+  if (!text && !IsTextFormat(format) && refusal != ErrorKind::NotFound && refusal != ErrorKind::Unsupported &&
+      options.office.usable()) {
     Result<QString> second = ReadWithOfficeSuite(path, options);
     if (second) return second;
   }
