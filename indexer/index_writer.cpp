@@ -90,7 +90,7 @@ void IndexWriter::WriteRows() {
     if (row.word < 0 || (!gone.isEmpty() && gone.contains(row.source))) continue;
     rows.push_back({row.word, row.source, row.field, row.record});
   }
-  m_wordIndex.AddWordLocations(rows);
+  if (!m_wordIndex.AddWordLocations(rows)) LogWriteFailure();
   m_rows.clear();
   m_rowSources.clear();
 }
@@ -107,7 +107,14 @@ void IndexWriter::CommitBatch() {
   m_inBatch = false;
   // A batch is never rolled back: a failed commit leaves the engine to undo it,
   // and the sources in it are indexed again because their rows went with it.
-  m_wordIndex.Commit();
+  if (!m_wordIndex.Commit()) LogWriteFailure();
+}
+
+void IndexWriter::LogWriteFailure() {
+  // Without this line a full disk would pass unnoticed in the index log: the
+  // files' own messages all look fine, and their words are simply not there.
+  m_log.LogMessage(QStringLiteral("ERROR: the word index could not be written: ") + m_wordIndex.LastError().message(),
+                   kIndexLog);
 }
 
 qint64 IndexWriter::IdOfText(const QString& word) {

@@ -91,6 +91,7 @@ class IndexWriter {
   qint64 IdOfText(const QString& word);
   void AddNewWords();
   void WriteRows();
+  void LogWriteFailure();
 
   WordIndex& m_wordIndex;
   LogSink& m_log;

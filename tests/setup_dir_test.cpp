@@ -181,6 +181,8 @@ TEST_F(SetupDirTest, AFullFileSystemFailsTheRunAndLosesNothing) {
   EXPECT_TRUE(full.err.startsWith(QStringLiteral(
       "tavik-cli: index: the word index could not be written completely: database or disk is full")))
       << full.err.toStdString();
+  EXPECT_TRUE(full.out.contains(QStringLiteral("ERROR: the word index could not be written: database or disk is full")))
+      << "the index log (all the window shows) says it too";
   EXPECT_EQ(CheckStores(setup), kStoresOk);
   EXPECT_EQ(UpToDateWithoutLocations(setup), QStringList());
 
