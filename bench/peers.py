@@ -99,6 +99,17 @@ def words_of(text):
     return text.split()
 
 
+def peer_query(kind, text):
+    # The peers' query language for one of ours (as fts5_search.py): all words an
+    # implicit AND, any words OR, both phrase kinds a quoted phrase.
+    w = words_of(text)
+    if kind == "any":
+        return " OR ".join(w)
+    if kind in ("iphrase", "ephrase"):
+        return '"' + " ".join(w) + '"'
+    return " ".join(w)
+
+
 class Tavik:
     name = "tavik"
 
@@ -155,18 +166,8 @@ class Fts5:
     def index_bytes(self):
         return os.path.getsize(self.db)
 
-    @staticmethod
-    def match(kind, text):
-        # As fts5_search.py: all words an implicit AND, any words OR, both phrase kinds a phrase.
-        w = words_of(text)
-        if kind == "any":
-            return " OR ".join(w)
-        if kind in ("iphrase", "ephrase"):
-            return '"' + " ".join(w) + '"'
-        return " ".join(w)
-
     def search_args(self, kind, text, limit):
-        m = self.match(kind, text).replace("'", "''")
+        m = peer_query(kind, text).replace("'", "''")
         return ["sqlite3", "-readonly", self.db, f"SELECT path FROM docs WHERE docs MATCH '{m}' LIMIT {limit}"]
 
     def start_args(self):
@@ -183,7 +184,7 @@ class Fts5:
         return self._count("SELECT count(*) FROM files")
 
     def matches(self, kind, text):
-        return self._count("SELECT count(*) FROM docs WHERE docs MATCH ?", (self.match(kind, text),))
+        return self._count("SELECT count(*) FROM docs WHERE docs MATCH ?", (peer_query(kind, text),))
 
 
 class Recoll:
@@ -211,17 +212,8 @@ class Recoll:
     def index_bytes(self):
         return tree_bytes(self.conf, skip=("recoll.conf",))
 
-    @staticmethod
-    def query(kind, text):
-        w = words_of(text)
-        if kind == "any":
-            return " OR ".join(w)
-        if kind in ("iphrase", "ephrase"):
-            return '"' + " ".join(w) + '"'
-        return " ".join(w)
-
     def search_args(self, kind, text, limit):
-        return ["recollq", "-c", self.conf, "-b", "-n", str(limit), self.query(kind, text)]
+        return ["recollq", "-c", self.conf, "-b", "-n", str(limit), peer_query(kind, text)]
 
     def start_args(self):
         return ["recollq", "-c", self.conf, "-v"]
@@ -238,7 +230,7 @@ class Recoll:
         return self._count("mime:text/plain") + self._count("mime:text/html")
 
     def matches(self, kind, text):
-        return self._count(self.query(kind, text))
+        return self._count(peer_query(kind, text))
 
 
 class Report:

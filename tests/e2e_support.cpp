@@ -100,6 +100,12 @@ QStringList IndexArgs(const QString& setupDir, const QString& tree) {
   return {QStringLiteral("--setupdir"), setupDir, QStringLiteral("index"), QStringLiteral("--"), tree};
 }
 
+QString MakeDir(const QTemporaryDir& root, const QString& name) {
+  const QString dir = root.filePath(name) + u'/';
+  QDir().mkpath(dir);
+  return dir;
+}
+
 void WriteCorpus(const QString& root, int files, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<QString> vocabulary;

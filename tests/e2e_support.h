@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 #include <ostream>
 
@@ -41,6 +42,8 @@ std::unique_ptr<QProcess> StartCli(const QStringList& args,
 CliResult Finish(QProcess& process, int timeoutMs = 60'000);
 // "--setupdir DIR index [--] DIR" as an argument list.
 QStringList IndexArgs(const QString& setupDir, const QString& tree);
+// The directory `name` below root, made if need be, with a trailing "/".
+QString MakeDir(const QTemporaryDir& root, const QString& name);
 
 // Writes `files` small .txt and .html files in ten subdirectories of root, made of
 // pseudo-words drawn from a fixed vocabulary by the seed (some capitalised, some in

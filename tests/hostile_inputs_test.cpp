@@ -46,11 +46,7 @@ class HostileInputsTest : public ::testing::Test {
     m_tree = Dir(QStringLiteral("tree"));
     m_noPath = Dir(QStringLiteral("nopath"));
   }
-  QString Dir(const QString& name) {
-    const QString dir = m_root.filePath(name) + u'/';
-    QDir().mkpath(dir);
-    return dir;
-  }
+  QString Dir(const QString& name) { return MakeDir(m_root, name); }
   void Put(const QString& relative, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(m_tree + relative).path());
     test::WriteFile(m_tree + relative, bytes);

@@ -27,11 +27,7 @@ class ResourceBoundsTest : public ::testing::Test {
     m_tree = Dir(QStringLiteral("tree"));
     m_tools = Dir(QStringLiteral("tools"));
   }
-  QString Dir(const QString& name) {
-    const QString dir = m_root.filePath(name) + u'/';
-    QDir().mkpath(dir);
-    return dir;
-  }
+  QString Dir(const QString& name) { return MakeDir(m_root, name); }
   // A stand-in for a helper program, found on PATH before anything else.
   void FakeTool(const QString& name, const QByteArray& script) {
     test::WriteFile(m_tools + name, "#!/bin/sh\n" + script + "\n");

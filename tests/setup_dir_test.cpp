@@ -38,11 +38,7 @@ class SetupDirTest : public ::testing::Test {
   void TearDown() override {
     for (const QString& dir : m_mounts) ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH);
   }
-  QString Dir(const QString& name) {
-    const QString dir = m_root.filePath(name) + u'/';
-    QDir().mkpath(dir);
-    return dir;
-  }
+  QString Dir(const QString& name) { return MakeDir(m_root, name); }
   // A tmpfs mounted at a new directory, as `mount -t tmpfs -o OPTIONS` would; ""
   // with the reason in m_mountRefused when this process may not mount.
   QString MountTmpfs(const QString& name, const char* options) {
