@@ -2,6 +2,22 @@
 
 set(TAVIK_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures/real")
 
+# Sanitized and fuzzing builds instrument every target of the build directory, so a
+# fault is caught wherever the core is used from (tests, tools, harnesses). A fault
+# aborts rather than prints and carries on: a test must fail on it.
+if(TAVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TAVIK_FUZZ needs clang: configure with CC=clang-14 CXX=clang++-14")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -Wno-unknown-warning-option)
+elseif(TAVIK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined)
+endif()
+if(TAVIK_FUZZ OR TAVIK_SANITIZE)
+  add_compile_options(-fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(tavik_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local)
   if(TAVIK_WERROR)
