@@ -111,6 +111,8 @@ Status CheckBlockChain(QFile& file, const QString& path) {
     const QByteArray e1 = file.read(4);
     file.seek(0x5C);
     const QByteArray e2 = file.read(4);
+    // The file may have shrunk since its size was taken.
+    if (e1.size() < 4 || e2.size() < 4) return CorruptStatus(path, QStringLiteral("cut short while it was read"));
     quint32 encryption = U16(reinterpret_cast<const uchar*>(e1.constData())) |
                          (quint32(U16(reinterpret_cast<const uchar*>(e1.constData()) + 2)) << 16);
     if (encryption == 0xFF00FF00u)
