@@ -3,8 +3,8 @@
 desktop indexer would: a side table keeps each file's mtime and size; files
 that are new or whose mtime or size changed are (re)loaded, files that are gone
 are dropped, the rest are only stat()ed. On an empty database this is a first
-index: the same load as fts5_load.py (porter tokenizer, one transaction, same
-text decoding) plus the side table. Prints the elapsed seconds and the number
+index: every file loaded (porter tokenizer, one transaction, UTF-8 else cp1252)
+plus the side table. Prints the elapsed seconds and the number
 of files loaded and dropped.
 Usage: fts5_reindex.py DIR FTS_DB"""
 import os

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Runs the search benchmark's queries on an SQLite FTS5 database made by
-fts5_load.py and prints, per query, the median time in milliseconds of running
+fts5_reindex.py and prints, per query, the median time in milliseconds of running
 the query and fetching its first LIMIT paths: the peer engine the search
 benchmark compares to. All words become an implicit AND, any words an OR, and
 both phrase kinds an FTS5 phrase.

@@ -20,7 +20,7 @@ run_index() {  # prints "seconds peakKB"
 
 read -r first first_kb < <(run_index)
 read -r again again_kb < <(run_index)
-fts=$(/usr/bin/python3 "$here/bench/fts5_load.py" "$corpus" "$work/fts.db")
+fts=$(/usr/bin/python3 "$here/bench/fts5_reindex.py" "$corpus" "$work/fts.db" | cut -f1)
 
 files=$(find "$corpus" -type f ! -name .complete | wc -l)
 echo "corpus:            $files files, $(du -sh --exclude=.complete "$corpus" | cut -f1)"

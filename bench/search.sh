@@ -24,7 +24,8 @@ if [ ! -f "$cache/setup/.complete" ]; then
   touch "$cache/setup/.complete"
 fi
 if [ ! -f "$cache/fts.complete" ]; then
-  /usr/bin/python3 "$here/bench/fts5_load.py" "$corpus" "$cache/fts.db" >/dev/null
+  rm -f "$cache/fts.db"
+  /usr/bin/python3 "$here/bench/fts5_reindex.py" "$corpus" "$cache/fts.db" >/dev/null
   touch "$cache/fts.complete"
 fi
 
