@@ -31,6 +31,13 @@ bool BooleanSearch::Passes(qint64 sourceId) {
   return passes;
 }
 
+bool BooleanSearch::Start(std::vector<Location>& result, const QString& failure) {
+  result.clear();
+  if (m_index.IsOpen()) return true;
+  m_log.LogMessage(failure, kSearchLog);
+  return false;
+}
+
 bool BooleanSearch::GetWordLocations(qint64 wordId, std::vector<Location>& list) {
   std::vector<Location> rows = m_index.GetWordLocations(wordId);
   size_t kept = 0;
@@ -77,11 +84,7 @@ void BooleanSearch::AllWordsSearch(QueryRecord& query, bool stem) {
   if (stem)
     for (QueryWord& w : query.Words) w.Word = Stem(w.Word);
   std::vector<Location>& result = query.Locations;
-  result.clear();
-  if (!m_index.IsOpen()) {
-    m_log.LogMessage(kConjunctiveSearchError, kSearchLog);
-    return;
-  }
+  if (!Start(result, kConjunctiveSearchError)) return;
   if (query.Words.empty()) return;
   std::vector<qint64> ids;
   for (const QueryWord& w : query.Words) {
@@ -142,11 +145,7 @@ void BooleanSearch::AllWordsSearch(QueryRecord& query, bool stem) {
 void BooleanSearch::AnyWordsSearch(QueryRecord& query) {
   for (QueryWord& w : query.Words) w.Word = Stem(w.Word);
   std::vector<Location>& result = query.Locations;
-  result.clear();
-  if (!m_index.IsOpen()) {
-    m_log.LogMessage(kDisjunctiveSearchError, kSearchLog);
-    return;
-  }
+  if (!Start(result, kDisjunctiveSearchError)) return;
   const size_t limit = ResultLimit();
   std::vector<Location> scratch;
   for (const QueryWord& w : query.Words) {
@@ -189,11 +188,7 @@ void StemSynonyms(QueryWord& word) { StemList(word.Synonyms); }
 
 void BooleanSearch::AllWordsThesaurusSearch(QueryRecord& query) {
   std::vector<Location>& result = query.Locations;
-  result.clear();
-  if (!m_index.IsOpen()) {
-    m_log.LogMessage(kConjunctiveSearchError, kSearchLog);
-    return;
-  }
+  if (!Start(result, kConjunctiveSearchError)) return;
   if (query.Words.empty()) return;
   // The groups are not cut to the maximum while they are gathered: a cut group
   // would lose matches that the intersection with the next group needs.
@@ -214,11 +209,7 @@ void BooleanSearch::AllWordsThesaurusSearch(QueryRecord& query) {
 
 void BooleanSearch::AnyWordsThesaurusSearch(QueryRecord& query) {
   std::vector<Location>& result = query.Locations;
-  result.clear();
-  if (!m_index.IsOpen()) {
-    m_log.LogMessage(kDisjunctiveSearchError, kSearchLog);
-    return;
-  }
+  if (!Start(result, kDisjunctiveSearchError)) return;
   const size_t limit = ResultLimit();
   for (QueryWord& w : query.Words) {
     if (result.size() >= limit) break;

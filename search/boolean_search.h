@@ -58,6 +58,8 @@ class BooleanSearch {
 
  private:
   bool Passes(qint64 sourceId);
+  // Empties the result; false, with the failure logged, when the index is closed.
+  bool Start(std::vector<Location>& result, const QString& failure);
 
   WordIndex& m_index;
   const SourceFilter* m_filter;
