@@ -62,8 +62,8 @@ TEST_F(ResourceBoundsTest, ACrashingConverterIsPassedOver) {
   EXPECT_EQ(CheckStores(m_setup), QStringLiteral("WordIndex.mdb: ok; Personal.mdb: ok"));
 }
 
-// Disabled for its length: the helper is given the full 30 s before it is killed.
-TEST_F(ResourceBoundsTest, DISABLED_AHangingConverterIsKilledWithWhatItStarted) {
+// The helper is given the full 30 s before it is killed, with what it started.
+TEST_F(ResourceBoundsTest, AHangingConverterIsKilledWithWhatItStarted) {
   // The sleeps are told apart from every other process by their odd lengths.
   FakeTool(QStringLiteral("antiword"), "/bin/sleep 4321.5 &\nexec /bin/sleep 4321.25");
   test::WriteFile(m_tree + QStringLiteral("legacy.doc"), kCompoundFile);
