@@ -361,6 +361,10 @@ Status CreateStoreFile(const QString& path, const QString& password,
     status = db.Open(partial, password, OpenMode::Create);
     if (status.ok()) status = build(db);
   }
+  // Journals beside a store that is only now made belong to no store: left, the
+  // engine would replay them into the new file.
+  if (status.ok())
+    for (const char* sidecar : {"-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(sidecar));
   if (status.ok() && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
     status = Status::Error(ErrorKind::IoError, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   if (!status.ok()) QFile::remove(partial);

@@ -177,7 +177,7 @@ class Transaction {
 // `path`, which takes the name `path` only once build succeeded and the file is
 // closed. A crash or a failure thus leaves no file at `path`, so a half-made store
 // is never taken for a made one at the next start; a partial file left by an
-// earlier crash is replaced.
+// earlier crash is replaced, and so are journals left beside `path`.
 Status CreateStoreFile(const QString& path, const QString& password,
                        const std::function<Status(Database&)>& build);
 

@@ -111,11 +111,13 @@ TEST_F(DatabaseTest, AStoreFileAppearsOnlyWhenComplete) {
   EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
 
   test::WriteFile(path + QStringLiteral(".part"), QByteArray(4096, 'x'));
+  test::WriteFile(path + QStringLiteral("-journal"), QByteArray(4096, 'j'));  // of an interrupted older store
   ASSERT_TRUE(CreateStoreFile(path, QStringLiteral("k"), [&](Database& db) {
                 EXPECT_FALSE(QFile::exists(path)) << "not under its name while it is made";
                 return table(db);
               }).ok());
   EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
   Database db;
   ASSERT_TRUE(db.Open(path, QStringLiteral("k"), OpenMode::ReadWrite).ok());
   EXPECT_TRUE(db.Execute(QStringLiteral("INSERT INTO t VALUES (1);")).ok());
