@@ -1,36 +1,20 @@
 // tavik-cli stats: how many words, sources and locations the word index holds.
 // A missing word index is created, as the window does at start-up.
 #include "cli/commands.h"
+#include "cli/search_cli_support.h"
 #include "common/ports.h"
 #include "storage/word_index.h"
 
 namespace tavik::cli {
-
-namespace {
-
-// Store messages ("Creating Table ...") go to standard error so standard
-// output carries only the figures.
-class ErrLog final : public LogSink {
- public:
-  explicit ErrLog(QTextStream& err) : m_err(err) {}
-  void LogMessage(const QString& message, int) override { m_err << message << '\n'; }
-  void ProgressStart(int) override {}
-  void ProgressShow(const QString&, int) override {}
-  void LogSeparator() override {}
-  void ClearLog(int) override {}
-
- private:
-  QTextStream& m_err;
-};
-
-}  // namespace
 
 int RunStats(Context& ctx, const QStringList& args) {
   if (!args.isEmpty()) {
     ctx.err << "tavik-cli: stats takes no arguments\n";
     return kExitUsage;
   }
-  ErrLog log(ctx.err);
+  // Store messages ("Creating Table ...") go to standard error so standard
+  // output carries only the figures.
+  StderrLog log(ctx.err);
   WordIndex index(log);
   if (!index.OpenWordIndexDb(ctx.setupDir)) {
     ctx.err << "tavik-cli: cannot open the word index in " << ctx.setupDir << ": "
