@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 #include <utility>
 
@@ -13,14 +12,14 @@ namespace tavik {
 
 enum class ErrorKind {
   Ok,
-  NotFound,      // the thing asked for does not exist
-  IoError,       // the file system or a device failed
-  Corrupt,       // the input is malformed, truncated or hostile
-  Unsupported,   // a format or feature this build cannot read
-  Busy,          // locked or in use
-  Invalid,       // the caller passed something unusable
-  Internal,      // a library or engine failed for its own reasons
-  Aborted,       // the user or a bound stopped the operation
+  NotFound,     // the thing asked for does not exist
+  IoError,      // the file system or a device failed
+  Corrupt,      // the input is malformed, truncated or hostile
+  Unsupported,  // a format or feature this build cannot read
+  Busy,         // locked or in use
+  Invalid,      // the caller passed something unusable
+  Internal,     // a library or engine failed for its own reasons
+  Aborted,      // the user or a bound stopped the operation
 };
 
 class [[nodiscard]] Status {
@@ -40,11 +39,19 @@ class [[nodiscard]] Status {
   QString m_message;
 };
 
+// "WARNING: PATH: reason" for a file that was passed over, naming the path once
+// even when the reason already names it.
+inline QString FilePassedOverWarning(const QString& path, const Status& why) {
+  const QString& reason = why.message();
+  return QStringLiteral("WARNING: ") +
+         (reason.contains(path) ? reason : path + QStringLiteral(": ") + reason);
+}
+
 // A value or the Status that says why there is none.
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : m_value(std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value) : m_value(std::move(value)) {}          // NOLINT: implicit by design
   Result(Status status) : m_status(std::move(status)) {}  // NOLINT: implicit by design
 
   bool ok() const { return m_value.has_value(); }

@@ -120,9 +120,7 @@ bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modifie
     if (!opened) {
       // Passed over, but named: a refused document (a zip bomb, a broken file, a
       // format without a reader) must not look like an empty one.
-      const QString& reason = opened.status().message();
-      m_ctx.Log(QStringLiteral("WARNING: ") +
-                (reason.contains(path) ? reason : path + QStringLiteral(": ") + reason));
+      m_ctx.Log(FilePassedOverWarning(path, opened.status()));
       return false;
     }
     document = std::move(*opened);

@@ -90,6 +90,7 @@ void IndexCreation::cmdCreate_Click() {
     return;
   }
   m_writer->ClearWordCache();
+  m_writer->CheckIndexWordsVersion();
   m_listing.reset();
   m_ctx->vocabulary = std::make_unique<Vocabulary>(m_ctx->isStopWord);
   m_lan.WalkIndexSources([this](const QString& dir) { WalkDirectory(dir); });

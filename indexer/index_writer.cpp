@@ -7,6 +7,7 @@
 #include "indexer/index_progress.h"
 #include "storage/records.h"
 #include "storage/word_index.h"
+#include "text/word_extraction.h"
 
 namespace tavik {
 
@@ -113,8 +114,9 @@ void IndexWriter::CommitBatch() {
 void IndexWriter::LogWriteFailure() {
   // Without this line a full disk would pass unnoticed in the index log: the
   // files' own messages all look fine, and their words are simply not there.
-  m_log.LogMessage(QStringLiteral("ERROR: the word index could not be written: ") + m_wordIndex.LastError().message(),
-                   kIndexLog);
+  m_log.LogMessage(
+      QStringLiteral("ERROR: the word index could not be written: ") + m_wordIndex.LastError().message(),
+      kIndexLog);
 }
 
 qint64 IndexWriter::IdOfText(const QString& word) {
@@ -166,6 +168,22 @@ QHash<QString, QDateTime> IndexWriter::FileSourcesIndexedAt() const {
   for (const SourceRecord& record : sources)
     if (record.TableName == kFileTableName) indexedAt.insert(record.Source, record.lastUpdated);
   return indexedAt;
+}
+
+void IndexWriter::CheckIndexWordsVersion() {
+  if (!m_wordIndex.IsOpen()) return;
+  const int version = m_wordIndex.IndexWordsVersion();
+  if (version < 0 || version >= kIndexWordsVersion) return;
+  const bool hadSources = m_wordIndex.SourceCount() > 0;
+  if (!m_wordIndex.SetIndexWordsVersion(kIndexWordsVersion, NeverIndexed())) {
+    LogWriteFailure();
+    return;
+  }
+  if (hadSources)
+    m_log.LogMessage(
+        QStringLiteral("The word index was built by an earlier version that made words differently: "
+                       "every source is indexed again."),
+        kIndexLog);
 }
 
 void IndexWriter::LoadSources() {

@@ -68,6 +68,10 @@ class IndexWriter {
                 qint64 sourceId, qint64 field, qint64 record);
   // Forgets remembered word ids (at the start of every index creation).
   void ClearWordCache();
+  // An index whose words were made by earlier rules holds words no query makes any
+  // more: every source is marked never indexed, so this and later creations read
+  // each one again, and the index log says why. Saved queries and results stay.
+  void CheckIndexWordsVersion();
 
   // The LastUpdated of every file source, by path: what a reader ahead of the walk
   // needs to skip files that are up to date.

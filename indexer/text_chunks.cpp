@@ -115,9 +115,7 @@ int Vocabulary::WordOfToken(QStringView token, QString* unkeyed) {
   if (known >= 0) hot = {hash, known + 1};
   if (known >= 0 && m_tokenWords[static_cast<size_t>(known)] != kNoKey)
     return m_tokenWords[static_cast<size_t>(known)];
-  m_scratch.clear();
-  AppendIndexWords(token, m_isStopWord, m_scratch);
-  const int word = m_scratch.isEmpty() ? kDropped : KeyOfWord(m_scratch.front(), unkeyed);
+  const int word = IndexWordOf(token, m_isStopWord, m_scratch) ? KeyOfWord(m_scratch, unkeyed) : kDropped;
   if (known < 0 && m_tokens.size() < m_maxTokens) {
     hot = {hash, m_tokens.Intern(token, hash, nullptr) + 1};
     m_tokenWords.push_back(word);
@@ -126,25 +124,17 @@ int Vocabulary::WordOfToken(QStringView token, QString* unkeyed) {
 }
 
 void NewWordFilter::Take(QStringView chunk, QStringList& words, std::vector<int>& keys) {
-  // Tokens as Tokenize makes them: the non-empty pieces between single blanks.
-  const qsizetype n = chunk.size();
-  qsizetype pos = 0;
   QString unkeyed;
-  while (pos < n) {
-    qsizetype next = chunk.indexOf(u' ', pos);
-    if (next < 0) next = n;
-    if (next > pos) {
-      const int key = m_vocabulary.WordOfToken(chunk.sliced(pos, next - pos), &unkeyed);
-      if (key >= 0 && m_vocabulary.FirstInDocument(key)) {
-        words.append(m_vocabulary.Word(key));
-        keys.push_back(key);
-      } else if (key == Vocabulary::kNoKey) {
-        words.append(unkeyed);
-        keys.push_back(key);
-      }
+  ForEachWrittenWord(chunk, [&](QStringView written, qsizetype) {
+    const int key = m_vocabulary.WordOfToken(written, &unkeyed);
+    if (key >= 0 && m_vocabulary.FirstInDocument(key)) {
+      words.append(m_vocabulary.Word(key));
+      keys.push_back(key);
+    } else if (key == Vocabulary::kNoKey) {
+      words.append(unkeyed);
+      keys.push_back(key);
     }
-    pos = next + 1;
-  }
+  });
 }
 
 qsizetype PreparedText::Bytes() const {

@@ -59,9 +59,9 @@ class ChunkReader {
   Status m_status;
 };
 
-// The index words of tokens, remembered: the pipeline of word_extraction.h is a
-// function of one blank-free token (and the stop words), so each distinct token
-// is stemmed and tested once per vocabulary. Every index word gets a dense key.
+// The index words of written words, remembered: the pipeline of word_extraction.h
+// makes at most one index word of one written word (and the stop words), so each
+// distinct written word is stemmed and tested once per vocabulary. Every index word gets a dense key.
 // One thread uses a vocabulary, for one document at a time.
 class Vocabulary {
  public:
@@ -72,8 +72,9 @@ class Vocabulary {
   Vocabulary(const Vocabulary&) = delete;
   Vocabulary& operator=(const Vocabulary&) = delete;
 
-  // The key of the index word the token gives, kDropped when the pipeline drops
-  // it, kNoKey (with the word in *unkeyed) when the word has no key.
+  // The key of the index word a written word (ForEachWrittenWord) gives, kDropped
+  // when the pipeline drops it, kNoKey (with the word in *unkeyed) when the word
+  // has no key.
   int WordOfToken(QStringView token, QString* unkeyed);
   const QString& Word(int key) const { return m_words[static_cast<size_t>(key)]; }
   // Unique among all vocabularies of the process: keys of two vocabularies are
@@ -117,7 +118,7 @@ class Vocabulary {
   int m_maxTokens;
   int m_maxWords;
   quint64 m_serial;
-  QStringList m_scratch;
+  QString m_scratch;
 };
 
 // The index words of one document that are new to it, chunk by chunk: a word

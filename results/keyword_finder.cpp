@@ -1,22 +1,51 @@
 // Keyword candidates per query kind and the hits the viewer colours.
 #include "results/keyword_finder.h"
 
-#include "results/phrase_window.h"
+#include <algorithm>
+
+#include "search/phrase_match.h"
 #include "storage/records.h"
 
 namespace tavik {
 
 namespace {
 
-bool Wanted(const QString& text, const StopWordTest& isStopWord) {
-  return !text.isEmpty() && !(isStopWord && isStopWord(text));
-}
-
 void AddCandidate(QStringList& texts, const QString& text) {
-  if (!texts.contains(text)) texts.append(text);
+  for (const QString& t : texts)
+    if (SameIndexWord(t, text)) return;
+  texts.append(text);
 }
 
 bool Keep(const KeepFinding& keepFinding) { return !keepFinding || keepFinding(); }
+
+// How many words are read between two calls of the keep-finding test.
+constexpr int kWordsBetweenPolls = 256;
+
+bool IsCandidate(const KeywordCandidates& candidates, QStringView word) {
+  for (const QString& c : candidates.texts)
+    if (SameIndexWord(c, word)) return true;
+  return false;
+}
+
+// The start of the written word that holds `from`, so words are cut as a walk from
+// the start of the text cuts them.
+qsizetype WordStartAt(QStringView text, qsizetype from) {
+  qsizetype begin = std::clamp<qsizetype>(from, 0, text.size());
+  while (begin > 0 && !IsWordSeparator(text[begin - 1])) --begin;
+  return begin;
+}
+
+// Calls f(span) for each written word from `start` on whose index word is a
+// candidate; f returns false to stop.
+template <typename F>
+void ForEachCandidateWord(QStringView text, const KeywordCandidates& candidates, qsizetype start,
+                          const StopWordTest& isStopWord, F&& f) {
+  const qsizetype begin = WordStartAt(text, start);
+  ForEachIndexWord(text.sliced(begin), isStopWord, [&](const IndexWordPlace& place) {
+    if (begin + place.start < start || !IsCandidate(candidates, place.word)) return true;
+    return f(TextSpan{begin + place.start, place.length});
+  });
+}
 
 }  // namespace
 
@@ -24,10 +53,8 @@ KeywordCandidates KeywordCandidatesFor(const QueryRecord& query, const StopWordT
   KeywordCandidates c;
   if (query.UT != 0) {
     for (const QueryWord& word : query.Words)
-      for (const QString& synonym : word.Synonyms) {
-        const QString stem = Stem(synonym);
-        if (Wanted(stem, isStopWord)) AddCandidate(c.texts, stem);
-      }
+      for (const QString& synonym : word.Synonyms)
+        for (const QString& w : IndexWords(synonym, isStopWord)) AddCandidate(c.texts, w);
     return c;
   }
   switch (query.Type) {
@@ -44,7 +71,7 @@ KeywordCandidates KeywordCandidatesFor(const QueryRecord& query, const StopWordT
     }
     default:
       for (const QueryWord& word : query.Words)
-        if (Wanted(word.Word, isStopWord)) AddCandidate(c.texts, word.Word);
+        if (!word.Word.isEmpty() && !(isStopWord && isStopWord(word.Word))) AddCandidate(c.texts, word.Word);
       return c;
   }
 }
@@ -52,44 +79,62 @@ KeywordCandidates KeywordCandidatesFor(const QueryRecord& query, const StopWordT
 std::vector<TextSpan> FindKeywordHits(QStringView text, const KeywordCandidates& candidates, qsizetype start,
                                       const StopWordTest& isStopWord, const KeepFinding& keepFinding) {
   std::vector<TextSpan> hits;
-  if (candidates.mode == KeywordMode::IntelligentPhrase) {
-    for (qsizetype pos = start;;) {
-      if (!Keep(keepFinding)) return hits;
-      const std::optional<PhraseWindow> window = NextPhraseWindow(text, candidates.texts, pos, isStopWord);
-      if (!window) return hits;
-      const QStringView inside = text.sliced(window->start, window->end - window->start);
-      for (const QString& word : candidates.texts) {
-        const qsizetype at = word.isEmpty() ? -1 : inside.indexOf(word, 0, Qt::CaseInsensitive);
-        if (at >= 0) hits.push_back({window->start + at, word.size()});
+  switch (candidates.mode) {
+    case KeywordMode::IntelligentPhrase:
+      for (qsizetype pos = start;;) {
+        if (!Keep(keepFinding)) return hits;
+        const std::optional<PhraseHit> hit = NextPhraseInText(text, candidates.texts, pos, isStopWord);
+        if (!hit) return hits;
+        for (const IndexWordPlace& w : hit->words) hits.push_back({w.start, w.length});
+        pos = hit->start() + 1;
       }
-      pos = window->start + 1;
-    }
-  }
-  for (const QString& candidate : candidates.texts) {
-    for (qsizetype pos = start;;) {
-      if (!Keep(keepFinding)) return hits;
-      const qsizetype at = text.indexOf(candidate, pos, Qt::CaseInsensitive);
-      if (at < 0) break;
-      hits.push_back({at, candidate.size()});
-      pos = at + 1;
-    }
+    case KeywordMode::ExactPhrase:
+      for (const QString& candidate : candidates.texts) {
+        for (qsizetype pos = start;;) {
+          if (!Keep(keepFinding)) return hits;
+          const qsizetype at = text.indexOf(candidate, pos, Qt::CaseInsensitive);
+          if (at < 0) break;
+          hits.push_back({at, candidate.size()});
+          pos = at + 1;
+        }
+      }
+      return hits;
+    case KeywordMode::Words:
+      if (candidates.texts.isEmpty() || !Keep(keepFinding)) return hits;
+      int sincePoll = 0;
+      ForEachCandidateWord(text, candidates, start, isStopWord, [&](const TextSpan& span) {
+        hits.push_back(span);
+        return ++sincePoll % kWordsBetweenPolls != 0 || Keep(keepFinding);
+      });
+      return hits;
   }
   return hits;
 }
 
 std::optional<TextSpan> FindNextKeyword(QStringView text, const KeywordCandidates& candidates, qsizetype from,
                                         const StopWordTest& isStopWord) {
-  if (candidates.mode == KeywordMode::IntelligentPhrase) {
-    const std::optional<PhraseWindow> window = NextPhraseWindow(text, candidates.texts, from, isStopWord);
-    if (!window) return std::nullopt;
-    return TextSpan{window->start, window->end - window->start};
+  switch (candidates.mode) {
+    case KeywordMode::IntelligentPhrase: {
+      const std::optional<PhraseHit> hit = NextPhraseInText(text, candidates.texts, from, isStopWord);
+      if (!hit) return std::nullopt;
+      return TextSpan{hit->start(), hit->end() - hit->start()};
+    }
+    case KeywordMode::ExactPhrase: {
+      if (candidates.texts.isEmpty()) return std::nullopt;
+      const qsizetype at = text.indexOf(candidates.texts.front(), from, Qt::CaseInsensitive);
+      if (at < 0) return std::nullopt;
+      return TextSpan{at, candidates.texts.front().size()};
+    }
+    case KeywordMode::Words: {
+      std::optional<TextSpan> next;
+      ForEachCandidateWord(text, candidates, from, isStopWord, [&](const TextSpan& span) {
+        next = span;
+        return false;
+      });
+      return next;
+    }
   }
-  std::optional<TextSpan> best;
-  for (const QString& candidate : candidates.texts) {
-    const qsizetype at = text.indexOf(candidate, from, Qt::CaseInsensitive);
-    if (at >= 0 && (!best || at < best->start)) best = TextSpan{at, candidate.size()};
-  }
-  return best;
+  return std::nullopt;
 }
 
 }  // namespace tavik

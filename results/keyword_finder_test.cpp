@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "results/phrase_window.h"
-
 namespace tavik {
 namespace {
 
@@ -62,19 +60,21 @@ TEST(KeywordCandidatesTest, DependOnTheKindOfQuery) {
   EXPECT_EQ(c.texts, (QStringList{QStringLiteral("home"), QStringLiteral("hous"), QStringLiteral("dwell")}));
 }
 
-TEST(FindKeywordHitsTest, WordsAreFoundAgainAndAgainWithoutRegardToCase) {
-  const QString text = QStringLiteral("Houses and a house; HOUSEBOAT. Cards, cards.");
+TEST(FindKeywordHitsTest, WholeWordsWhoseIndexWordIsACandidateInAnyCase) {
+  const QString text = QStringLiteral("Houses and a house; HOUSEBOAT. Cards, \u201ccards\u201d thousand.");
   const KeywordCandidates c{KeywordMode::Words, {QStringLiteral("hous"), QStringLiteral("card")}};
   const std::vector<TextSpan> hits = FindKeywordHits(text, c, 0, kStop);
-  EXPECT_EQ(HitTexts(text, hits),
-            (QStringList{QStringLiteral("Hous"), QStringLiteral("hous"), QStringLiteral("HOUS"),
-                         QStringLiteral("Card"), QStringLiteral("card")}));
+  EXPECT_EQ(HitTexts(text, hits), (QStringList{QStringLiteral("Houses"), QStringLiteral("house"),
+                                               QStringLiteral("Cards"), QStringLiteral("cards")}));
   // From a start offset on only.
-  EXPECT_EQ(FindKeywordHits(text, c, 12, kStop).size(), 4u);
-  // Overlapping hits: each search starts one character after the previous hit.
-  EXPECT_EQ(
-      FindKeywordHits(QStringLiteral("aaaa"), {KeywordMode::Words, {QStringLiteral("aa")}}, 0, kStop).size(),
-      3u);
+  EXPECT_EQ(FindKeywordHits(text, c, 12, kStop).size(), 3u);
+  // Stems that are not how the word is written are found all the same.
+  const QString memories = QStringLiteral("We keep old memories. Memory-barriers too.");
+  EXPECT_EQ(HitTexts(memories, FindKeywordHits(memories,
+                                               {KeywordMode::Words,
+                                                {QStringLiteral("memori"), QStringLiteral("barrier")}},
+                                               0, kStop)),
+            (QStringList{QStringLiteral("memories"), QStringLiteral("Memory"), QStringLiteral("barriers")}));
 }
 
 TEST(FindKeywordHitsTest, AnExactPhraseIsOneHit) {
@@ -93,55 +93,57 @@ TEST(FindKeywordHitsTest, IntelligentPhraseColoursTheWordsOfEachAcceptedWindow) 
       "cards before house. Houses, of Cards! house plus other words cards. house of the cards");
   const KeywordCandidates c{KeywordMode::IntelligentPhrase, {QStringLiteral("hous"), QStringLiteral("card")}};
   const std::vector<TextSpan> hits = FindKeywordHits(text, c, 0, kStop);
-  EXPECT_EQ(HitTexts(text, hits), (QStringList{QStringLiteral("Hous"), QStringLiteral("Card"),
-                                               QStringLiteral("hous"), QStringLiteral("card")}));
+  EXPECT_EQ(HitTexts(text, hits), (QStringList{QStringLiteral("Houses"), QStringLiteral("Cards"),
+                                               QStringLiteral("house"), QStringLiteral("cards")}));
   EXPECT_EQ(hits[0].start, text.indexOf(QStringLiteral("Houses")));
   EXPECT_EQ(hits[2].start, text.lastIndexOf(QStringLiteral("house")));
 
   // The viewer steps from window to window, each selected whole.
   std::optional<TextSpan> next = FindNextKeyword(text, c, 0, kStop);
   ASSERT_TRUE(next);
-  EXPECT_EQ(text.mid(next->start, next->length), QStringLiteral("Houses, of Card"));
+  EXPECT_EQ(text.mid(next->start, next->length), QStringLiteral("Houses, of Cards"));
   next = FindNextKeyword(text, c, next->start + next->length, kStop);
   ASSERT_TRUE(next);
-  EXPECT_EQ(text.mid(next->start, next->length), QStringLiteral("house of the card"));
+  EXPECT_EQ(text.mid(next->start, next->length), QStringLiteral("house of the cards"));
   EXPECT_FALSE(FindNextKeyword(text, c, next->start + next->length, kStop));
 }
 
 TEST(FindKeywordHitsTest, StopsWhenTheAbortFlagIsSetAndKeepsWhatItFound) {
-  const QString text = QStringLiteral("one two one two one");
+  QString text;
+  for (int i = 0; i < 1000; ++i) text += QStringLiteral("one two ");
   const KeywordCandidates c{KeywordMode::Words, {QStringLiteral("one"), QStringLiteral("two")}};
-  int searches = 0;
-  const std::vector<TextSpan> hits = FindKeywordHits(text, c, 0, kStop, [&] { return ++searches <= 2; });
-  EXPECT_EQ(hits.size(), 2u);
-  EXPECT_EQ(searches, 3);
+  int polls = 0;
+  const std::vector<TextSpan> hits = FindKeywordHits(text, c, 0, kStop, [&] { return ++polls <= 2; });
+  EXPECT_EQ(polls, 3);
+  EXPECT_GT(hits.size(), 0u);
+  EXPECT_LT(hits.size(), 2000u);
 }
 
-TEST(FindNextKeywordTest, TheNearestHitWinsAndTheFirstCandidateOnATie) {
-  const QString text = QStringLiteral("cardhouse house card");
-  const KeywordCandidates c{KeywordMode::Words,
-                            {QStringLiteral("hous"), QStringLiteral("card"), QStringLiteral("cardh")}};
-  // A slow model: every candidate's next hit, the smallest position, first listed on ties.
+TEST(FindNextKeywordTest, StepsFromWordToWord) {
+  const QString text = QStringLiteral("cardhouse house card, Houses");
+  const KeywordCandidates c{KeywordMode::Words, {QStringLiteral("hous"), QStringLiteral("card")}};
   qsizetype from = 0;
   QStringList seen;
   while (std::optional<TextSpan> hit = FindNextKeyword(text, c, from, kStop)) {
     seen << QString::number(hit->start) + QLatin1Char(':') + text.mid(hit->start, hit->length);
     from = hit->start + hit->length;
   }
-  EXPECT_EQ(seen, (QStringList{QStringLiteral("0:card"), QStringLiteral("4:hous"), QStringLiteral("10:hous"),
-                               QStringLiteral("16:card")}));
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("10:house"), QStringLiteral("16:card"),
+                               QStringLiteral("22:Houses")}));
 }
 
-TEST(PhraseWindowTest, WordsAreNormalisedAsAQueryIs) {
-  EXPECT_EQ(PhraseWords(QStringLiteral("Houses, of\tCARDS!"), 2, kStop),
-            (QStringList{QStringLiteral("hous"), QStringLiteral("card")}));
-  EXPECT_EQ(PhraseWords(QStringLiteral("a b c d"), 2, kStop),
-            (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
-  // A phrase at the very start of the text.
-  EXPECT_EQ(NextPhraseWindow(QStringLiteral("house cards"), {QStringLiteral("hous"), QStringLiteral("card")},
-                             0, kStop)
-                ->start,
-            0);
+TEST(FindNextKeywordTest, APhraseWhoseLastStemStemsAgainIsStillFound) {
+  // "house" stems to "hous", which would stem again to "hou": the phrase must
+  // still be found and selected whole.
+  for (const char* phrase : {"release the lock", "use database", "course license"}) {
+    const QString text =
+        QStringLiteral("Some text. ") + QString::fromUtf8(phrase).toUpper() + QStringLiteral(" here");
+    const QStringList stems = IndexWords(QString::fromUtf8(phrase), kStop);
+    const KeywordCandidates c{KeywordMode::IntelligentPhrase, stems};
+    const std::optional<TextSpan> hit = FindNextKeyword(text, c, 0, kStop);
+    ASSERT_TRUE(hit) << phrase;
+    EXPECT_EQ(text.mid(hit->start, hit->length).toLower(), QString::fromUtf8(phrase));
+  }
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST_F(BooleanSearchTest, ResultsMatchABruteForceScanOfARandomCorpus) {
                                   QStringLiteral("sun"),  QStringLiteral("moon")};
   std::mt19937 rng(7);
   std::map<QString, std::vector<Triple>> truth;  // word -> its locations in index order
-  std::set<qint64> tables;                        // sources a filter of ".mdb" rejects
+  std::set<qint64> tables;                       // sources a filter of ".mdb" rejects
   t.index.Begin();
   for (int s = 0; s < 6; ++s) {
     const bool table = s % 2 == 0;

@@ -1,5 +1,7 @@
-// Phrase tests over word lists.
+// Phrase tests over word lists and over a text's index words.
 #include "search/phrase_match.h"
+
+#include <algorithm>
 
 namespace tavik {
 
@@ -8,52 +10,35 @@ bool PhraseMatch(const QStringList& words, const QStringList& phrase) {
   return words.join(QLatin1Char(' ')).contains(phrase.join(QLatin1Char(' ')));
 }
 
-namespace {
+std::optional<PhraseHit> NextPhraseInText(QStringView text, const QStringList& phrase, qsizetype from,
+                                          const StopWordTest& isStopWord) {
+  const qsizetype n = phrase.size();
+  if (n == 0 || std::any_of(phrase.begin(), phrase.end(), [](const QString& w) { return w.isEmpty(); }))
+    return std::nullopt;
+  // Start at the beginning of the written word that holds `from`, so the words are
+  // cut exactly as a walk from the start of the text cuts them.
+  qsizetype begin = std::clamp<qsizetype>(from, 0, text.size());
+  while (begin > 0 && !IsWordSeparator(text[begin - 1])) --begin;
 
-// Appends the piece unless it is empty or a stop word; true once `words` is full.
-bool Take(QStringList& words, qsizetype& held, qsizetype maxCount, QString piece,
-          const StopWordTest& isStopWord) {
-  if (piece.isEmpty() || (isStopWord && isStopWord(piece))) return held >= maxCount;
-  words[held++] = std::move(piece);
-  return held >= maxCount;
-}
-
-}  // namespace
-
-QStringList SplitSkippingStopWords(QStringView text, qsizetype maxCount, QChar delimiter,
-                                   const StopWordTest& isStopWord) {
-  QStringList words;
-  if (maxCount <= 0) return words;
-  for (qsizetype i = 0; i < maxCount; ++i) words << QString();
-  qsizetype held = 0;
-  qsizetype start = 0;
-  while (start <= text.size()) {
-    qsizetype end = text.indexOf(delimiter, start);
-    if (end < 0) end = text.size();
-    if (Take(words, held, maxCount, text.mid(start, end - start).toString(), isStopWord)) break;
-    start = end + 1;
-  }
-  return words;
-}
-
-QStringList FirstWordsSkippingStopWords(QStringView text, qsizetype maxCount,
-                                        const StopWordTest& isStopWord) {
-  QStringList words;
-  if (maxCount <= 0) return words;
-  for (qsizetype i = 0; i < maxCount; ++i) words << QString();
-  qsizetype held = 0;
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  // Punctuation becomes a blank, so a piece ends at either.
-  auto separates = [](QChar c) { return c == u' ' || IsPunctuationChar(c); };
-  while (i < n) {
-    while (i < n && separates(text[i])) ++i;
-    const qsizetype start = i;
-    while (i < n && !separates(text[i])) ++i;
-    if (i > start && Take(words, held, maxCount, text.mid(start, i - start).toString().toLower(), isStopWord))
-      break;
-  }
-  return words;
+  // The last n index words, in a ring.
+  std::vector<IndexWordPlace> ring(static_cast<size_t>(n));
+  qsizetype seen = 0;
+  std::optional<PhraseHit> hit;
+  auto at = [&](qsizetype i) -> IndexWordPlace& { return ring[static_cast<size_t>((seen - n + i) % n)]; };
+  ForEachIndexWord(text.sliced(begin), isStopWord, [&](const IndexWordPlace& place) {
+    IndexWordPlace& slot = ring[static_cast<size_t>(seen % n)];
+    slot = place;
+    slot.start += begin;
+    ++seen;
+    if (seen < n || !SameIndexWord(place.word, phrase.back())) return true;
+    for (qsizetype i = 0; i + 1 < n; ++i)
+      if (!SameIndexWord(at(i).word, phrase[i])) return true;
+    if (at(0).start < from) return true;
+    hit.emplace();
+    for (qsizetype i = 0; i < n; ++i) hit->words.push_back(at(i));
+    return false;
+  });
+  return hit;
 }
 
 }  // namespace tavik

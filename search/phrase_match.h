@@ -1,10 +1,13 @@
 // The word-level tests of the phrase search: whether a phrase's words stand in a
-// list of words, and the split that skips stop words.
+// list of words (a table field as typed), and where a phrase's index words stand
+// one right after another in a text (files and fields alike, and the viewer).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
+#include <vector>
 
 #include "text/word_extraction.h"
 
@@ -15,15 +18,21 @@ namespace tavik {
 // exact, case-sensitive substring test that need not start or end at a word).
 bool PhraseMatch(const QStringList& words, const QStringList& phrase);
 
-// The first maxCount pieces of text between delimiters that are non-empty and not
-// stop words, in order; the list always has maxCount entries, the ones beyond the
-// pieces found being empty.
-QStringList SplitSkippingStopWords(QStringView text, qsizetype maxCount, QChar delimiter,
-                                   const StopWordTest& isStopWord);
+// One place where a phrase stands in a text: its words as the text writes them.
+struct PhraseHit {
+  std::vector<IndexWordPlace> words;  // one per phrase word, in order
+  qsizetype start() const { return words.front().start; }
+  qsizetype end() const { return words.back().start + words.back().length; }  // one past the last word
+};
 
-// What SplitSkippingStopWords(BlankPunctuation(text).toLower(), maxCount, ' ')
-// gives, reading only as much of text as it needs: the intelligent phrase test
-// runs this on stretches of whole documents.
-QStringList FirstWordsSkippingStopWords(QStringView text, qsizetype maxCount, const StopWordTest& isStopWord);
+// The first place at or after `from` where the phrase's index words (stems) are
+// the text's index words one right after another. What the index leaves out
+// (punctuation, stop words, numbers) stands between them freely; letter case does
+// not count. None when the phrase is empty or not there.
+std::optional<PhraseHit> NextPhraseInText(QStringView text, const QStringList& phrase, qsizetype from,
+                                          const StopWordTest& isStopWord);
+inline bool PhraseInText(QStringView text, const QStringList& phrase, const StopWordTest& isStopWord) {
+  return NextPhraseInText(text, phrase, 0, isStopWord).has_value();
+}
 
 }  // namespace tavik

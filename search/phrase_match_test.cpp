@@ -1,10 +1,8 @@
-// Phrase matching over word lists, the stop-word skipping split, and the
-// intelligent test of a document's text.
+// Phrase matching over word lists, and the phrase test over a text's index words.
 #include "search/phrase_match.h"
 
 #include <gtest/gtest.h>
 
-#include "search/phrase_search.h"
 #include "search/testsupport/test_index.h"
 
 namespace tavik {
@@ -34,47 +32,7 @@ TEST(PhraseMatch, IsASubstringTestOfTheJoinedWords) {
     EXPECT_EQ(PhraseMatch(c.words, c.phrase), c.match) << c.words.join(u'|').toStdString();
 }
 
-TEST(SplitSkippingStopWords, TakesTheFirstNonStopPiecesAndPadsWithEmptyEntries) {
-  struct Case {
-    const char* text;
-    int maxCount;
-    QChar delimiter;
-    QStringList expected;
-  } cases[] = {
-      {"house  of cards", 2, u' ', L({"house", "cards"})},
-      {"of the", 2, u' ', L({"", ""})},
-      {"a b c d", 2, u' ', L({"b", "c"})},
-      {"x", 3, u' ', L({"x", "", ""})},
-      {"one,of,,two, three", 3, u',', L({"one", "two", " three"})},
-      {"", 1, u' ', L({""})},
-      {"last", 0, u' ', L({})},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(
-        SplitSkippingStopWords(QString::fromUtf8(c.text), c.maxCount, c.delimiter, test::IsTestStopWord),
-        c.expected)
-        << c.text;
-}
-
-TEST(SplitSkippingStopWords, TheStretchReaderEqualsBlankingLoweringAndSplitting) {
-  const char* texts[] = {"The House of Cards!",
-                         "  ..houses--cards, and\tmore",
-                         "ÜNÏCODE Words of ÆON",
-                         "don't stop",
-                         "(a)(b)(c) d",
-                         "",
-                         "...",
-                         "x.y.z"};
-  for (const char* text : texts) {
-    const QString t = QString::fromUtf8(text);
-    for (int n = 1; n <= 4; ++n)
-      EXPECT_EQ(FirstWordsSkippingStopWords(t, n, test::IsTestStopWord),
-                SplitSkippingStopWords(BlankPunctuation(t).toLower(), n, u' ', test::IsTestStopWord))
-          << text << " " << n;
-  }
-}
-
-TEST(IntelligentTextMatch, FindsTheStemsTogetherInQueryOrder) {
+TEST(PhraseInText, FindsTheIndexWordsTogetherInQueryOrder) {
   struct Case {
     const char* text;
     QStringList stems;
@@ -87,14 +45,41 @@ TEST(IntelligentTextMatch, FindsTheStemsTogetherInQueryOrder) {
       {"house big cards", L({"hous", "card"}), false},
       {"the house is big. House of cards.", L({"hous", "card"}), true},  // a later occurrence
       {"House", L({"hous"}), true},
-      {"cards house", L({"card", "hous"}), true},  // a last stem that stems again ("hous" -> "hou")
+      {"cards house", L({"card", "hous"}), true},
       {"cards house", L({"hous", "card"}), false},
       {"", L({"hous"}), false},
+      // Words whose stem is not how they are written.
+      {"a full memory barrier here", L({"memori", "barrier"}), true},
+      {"we were happy, people", L({"happi", "peopl"}), true},
+      {"the real-time clock", L({"real", "time", "clock"}), true},
+      {"\"Memories\" (barriers)", L({"memori", "barrier"}), true},
+      // Whole words only: a stem inside a longer word is not that word.
+      {"lighthouses cards", L({"hous", "card"}), false},
+      {"thousand cards", L({"hous", "card"}), false},
+      // Numbers are not index words, so they do not break a phrase.
+      {"version 2.6 kernel", L({"version", "kernel"}), true},
+      {"o'brien's cat", L({"o", "brien", "cat"}), true},  // a lone "s" stems to nothing
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PhraseSearch::IntelligentTextMatch(QString::fromUtf8(c.text), c.stems, test::IsTestStopWord),
-              c.match)
-        << c.text;
+    EXPECT_EQ(PhraseInText(QString::fromUtf8(c.text), c.stems, test::IsTestStopWord), c.match) << c.text;
+}
+
+TEST(PhraseInText, NamesTheWholeWrittenWordsOfEachPlace) {
+  const QString text = QStringLiteral("Houses of cards; HOUSES, CARDS.");
+  const QStringList phrase = L({"hous", "card"});
+  const std::optional<PhraseHit> first = NextPhraseInText(text, phrase, 0, test::IsTestStopWord);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(text.mid(first->start(), first->end() - first->start()), "Houses of cards");
+  ASSERT_EQ(first->words.size(), 2u);
+  EXPECT_EQ(text.mid(first->words[1].start, first->words[1].length), "cards");
+  // From inside the first place's first word the search goes on to the next place,
+  // never taking the rest of a word ("ouses") for a word.
+  const std::optional<PhraseHit> second =
+      NextPhraseInText(text, phrase, first->start() + 1, test::IsTestStopWord);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(text.mid(second->start(), second->end() - second->start()), "HOUSES, CARDS");
+  EXPECT_FALSE(NextPhraseInText(text, phrase, second->start() + 1, test::IsTestStopWord));
+  EXPECT_FALSE(NextPhraseInText(text, {}, 0, test::IsTestStopWord));
 }
 
 }  // namespace

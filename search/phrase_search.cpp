@@ -30,38 +30,13 @@ PhraseSearch::PhraseSearch(BooleanSearch& boolean, WordIndex& index, StopWordTes
 void PhraseSearch::IntelligentPhraseSearch(QueryRecord& query) { Run(query, Kind::Intelligent); }
 void PhraseSearch::ExactPhraseSearch(QueryRecord& query) { Run(query, Kind::Exact); }
 
-bool PhraseSearch::IntelligentTextMatch(const QString& text, const QStringList& stems,
-                                        const StopWordTest& isStopWord) {
-  if (stems.isEmpty() || stems.front().isEmpty() || stems.back().isEmpty()) return false;
-  const QString& first = stems.front();
-  const QString& last = stems.back();
-  qsizetype from = 0;
-  qsizetype lastAt = -1;
-  for (;;) {
-    const qsizetype at = text.indexOf(first, from, Qt::CaseInsensitive);
-    if (at < 0) return false;
-    // The next occurrence of the last stem found for an earlier first-stem
-    // occurrence is still the next one when it lies at or after this one.
-    if (lastAt < at) lastAt = text.indexOf(last, at, Qt::CaseInsensitive);
-    if (lastAt < 0) return false;
-    // The stretch runs on to the end of the word that holds the last stem: cut at
-    // the stem, "house" would be stemmed again from "hous" to "hou" and never match.
-    qsizetype end = lastAt + last.size();
-    while (end < text.size() && text[end] != u' ' && !IsPunctuationChar(text[end])) ++end;
-    const QStringView stretch = QStringView(text).mid(at, end - at);
-    QStringList words = FirstWordsSkippingStopWords(stretch, stems.size(), isStopWord);
-    StemList(words);
-    if (PhraseMatch(words, stems)) return true;
-    from = at + 1;
-  }
-}
-
 void PhraseSearch::Run(QueryRecord& query, Kind kind) {
-  const QStringList typed = Words(query);
   query.Locations.clear();
   m_boolean.AllWordsSearch(query, true);
   if (query.Locations.empty()) return;
   const QStringList stems = Words(query);
+  // A field is tested on the pieces of the phrase as typed, stop words and all.
+  const QStringList typed = kind == Kind::Exact ? Tokenize(query.Query) : QStringList();
 
   std::vector<Location> accepted;
   for (const Location& candidate : query.Locations) {
@@ -73,23 +48,19 @@ void PhraseSearch::Run(QueryRecord& query, Kind kind) {
     if (source.TableName != kFileTableName) {
       const QString field =
           m_fieldText ? m_fieldText(source, static_cast<int>(candidate.Field), candidate.Record) : QString();
-      if (kind == Kind::Intelligent) {
-        QStringList words = Tokenize(BlankPunctuation(field).toLower());
-        StemList(words);
-        match = PhraseMatch(words, stems);
-      } else {
-        match = PhraseMatch(Tokenize(field), typed);
-      }
+      match = kind == Kind::Intelligent ? PhraseInText(field, stems, m_isStopWord)
+                                        : PhraseMatch(Tokenize(field), typed);
     } else {
       Result<QString> text = m_fileText
                                  ? m_fileText(source.Source)
                                  : Result<QString>(Status::Error(ErrorKind::Unsupported, source.Source));
       if (!text) {
-        query.Locations.clear();
-        m_log.LogMessage(kPhraseSearchError, kSearchLog);
-        return;
+        // Deleted, changed or unreadable since it was indexed: the other
+        // candidates still answer the query.
+        m_log.LogMessage(FilePassedOverWarning(source.Source, text.status()), kSearchLog);
+        continue;
       }
-      match = kind == Kind::Intelligent ? IntelligentTextMatch(*text, stems, m_isStopWord)
+      match = kind == Kind::Intelligent ? PhraseInText(*text, stems, m_isStopWord)
                                         : text->contains(query.Query, Qt::CaseInsensitive);
     }
     if (match) {

@@ -1,8 +1,9 @@
 // The two phrase searches: the all-words search finds candidates, then each
 // candidate's text is read again and tested for the words standing together in
-// query order. "Intelligent" compares stemmed, lower-case words and lets stop
-// words and punctuation stand between them in files; "Exact" finds the query text
-// as typed in a file (in any letter case) or the typed words in a table field.
+// query order. "Intelligent" compares the index words of the text, so stop words,
+// numbers and punctuation may stand between the phrase words, in files and table
+// fields alike; "Exact" finds the query text as typed in a file (in any letter
+// case) or the typed words in a table field.
 #pragma once
 
 #include <QString>
@@ -32,20 +33,13 @@ class PhraseSearch {
 
   // Both replace the query's locations by the candidates that pass the phrase test,
   // in candidate order, and leave the stems of the all-words stage in its words.
-  // Stopped while testing, the query keeps the all-words candidates. A file that
-  // cannot be read ends the search with no locations and "ERROR: During phrase
-  // search." in the search log.
+  // The candidates come from the query's index words. Stopped while testing, the
+  // query keeps the all-words candidates. A file that cannot be read is passed
+  // over with "WARNING: PATH: reason" in the search log.
   void IntelligentPhraseSearch(QueryRecord& query);
-  // The file test looks for query.Query (the text as typed); the table test for the
-  // words as they reached the search, before the all-words stage stemmed them.
+  // The file test looks for query.Query (the text as typed); the table test for
+  // its blank-separated pieces.
   void ExactPhraseSearch(QueryRecord& query);
-
-  // The intelligent file test: for each occurrence of the first stem (in any
-  // letter case), the stretch up to the end of the word holding the next
-  // occurrence of the last stem, as lower-case words without punctuation and stop
-  // words, stemmed, must hold the stems as a phrase.
-  static bool IntelligentTextMatch(const QString& text, const QStringList& stems,
-                                   const StopWordTest& isStopWord);
 
  private:
   enum class Kind { Intelligent, Exact };

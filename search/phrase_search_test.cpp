@@ -1,5 +1,5 @@
 // The phrase searches over a small index of files and table fields: what each
-// kind accepts, the abort rule and the failure of an unreadable file.
+// kind accepts, the abort rule and an unreadable file passed over.
 #include "search/phrase_search.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +14,11 @@
 namespace tavik {
 namespace {
 
+// The query as the search command prepares it: its index words, not yet stemmed.
 QueryRecord Query(const QString& text) {
   QueryRecord q;
   q.Query = text;
-  for (const QString& w : Tokenize(text)) q.Words.push_back(QueryWord{w, {}});
+  for (const QString& w : IndexableWords(text, test::IsTestStopWord)) q.Words.push_back(QueryWord{w, {}});
   return q;
 }
 
@@ -53,10 +54,6 @@ class PhraseSearchTest : public ::testing::Test {
           return field == 2 && record == 5 ? cells.value(source.TableName) : QString();
         });
     QueryRecord q = Query(exact ? text : BlankPunctuation(text).toLower());
-    if (!exact)
-      q.Words.erase(std::remove_if(q.Words.begin(), q.Words.end(),
-                                   [](const QueryWord& w) { return test::IsTestStopWord(w.Word); }),
-                    q.Words.end());
     if (exact)
       phrase.ExactPhraseSearch(q);
     else
@@ -73,8 +70,6 @@ class PhraseSearchTest : public ::testing::Test {
 };
 
 TEST_F(PhraseSearchTest, IntelligentPhrasesIgnoreCasePunctuationEndingsAndStopWordsInFiles) {
-  // Punctuation stays on a word while it is stemmed, so "houses," is indexed as
-  // "houses": the comma file holds the stems elsewhere too, for the all-words stage.
   const qint64 of = t.AddFile(QStringLiteral("of.txt"), QStringLiteral("It was a House of Cards they said."));
   const qint64 comma =
       t.AddFile(QStringLiteral("comma.txt"), QStringLiteral("cards before a house and later houses, cards"));
@@ -88,23 +83,33 @@ TEST_F(PhraseSearchTest, IntelligentPhrasesIgnoreCasePunctuationEndingsAndStopWo
       << "the order of the words counts, though every file holds both";
 }
 
-TEST_F(PhraseSearchTest, TableFieldsKeepTheirStopWords) {
-  AddCell(QStringLiteral("WithStop"), QStringLiteral("House of Cards"));
+TEST_F(PhraseSearchTest, TableFieldsSkipStopWordsAsFilesDo) {
+  const qint64 withStop = AddCell(QStringLiteral("WithStop"), QStringLiteral("House of Cards"));
   const qint64 plain = AddCell(QStringLiteral("Plain"), QStringLiteral("Old houses cards"));
+  AddCell(QStringLiteral("Apart"), QStringLiteral("House with cards"));
   AddCell(QStringLiteral("Gone"), QString());  // the row's text can no longer be read
   t.AddText(t.AddSource(t.Dir() + QStringLiteral("cells.mdb"), QStringLiteral("Gone")),
             QStringLiteral("HOUSE CARD"), 2, 5);
-  EXPECT_EQ(Sources(Run(QStringLiteral("house cards"), false)), (std::vector<qint64>{plain}));
+  EXPECT_EQ(Sources(Run(QStringLiteral("house cards"), false)), (std::vector<qint64>{withStop, plain}));
 }
 
-TEST_F(PhraseSearchTest, ExactPhrasesFindTheTypedTextInFilesInAnyCase) {
-  const qint64 lower = t.AddFile(QStringLiteral("lower.txt"), QStringLiteral("old house cards here"));
-  t.AddFile(QStringLiteral("of.txt"), QStringLiteral("House of Cards"));
-  const qint64 upper = t.AddFile(QStringLiteral("upper.txt"), QStringLiteral("HOUSE CARDS here"));
-  EXPECT_EQ(Sources(Run(QStringLiteral("House cards"), true)), (std::vector<qint64>{lower, upper}));
-  EXPECT_TRUE(Run(QStringLiteral("House of Cards"), true).Locations.empty())
-      << "a stop word is not in the index, so the all-words stage finds nothing";
-  EXPECT_EQ(fileReads, 3);
+TEST_F(PhraseSearchTest, ExactPhrasesWithStopWordsNumbersAndPunctuationFindTheirText) {
+  struct Case {
+    QString phrase;
+    QString holds;  // a file that holds the phrase in other letter case
+    QString lacks;  // a file with the phrase's index words but not its text
+  } cases[] = {
+      {"house of cards", "The HOUSE OF CARDS fell", "a house, cards of old"},
+      {"Raiders Of The Lost Ark", "raiders of the lost ark (1981)", "lost raiders ark"},
+      {"Big, House", "a big, house", "big house"},
+      {"version 2.6", "Linux Version 2.6.32", "version 2.4, then 6"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const qint64 holds = t.AddFile(QStringLiteral("holds%1.txt").arg(n), c.holds);
+    t.AddFile(QStringLiteral("lacks%1.txt").arg(n++), c.lacks);
+    EXPECT_EQ(Sources(Run(c.phrase, true)), (std::vector<qint64>{holds})) << c.phrase.toStdString();
+  }
 }
 
 TEST_F(PhraseSearchTest, ExactPhrasesCompareTableWordsAsTyped) {
@@ -124,14 +129,18 @@ TEST_F(PhraseSearchTest, StopWhileTestingLeavesTheAllWordsCandidates) {
   EXPECT_TRUE(t.log.Contains(kSearchAbortedWarning));
 }
 
-TEST_F(PhraseSearchTest, AFileThatCannotBeReadEndsTheSearchWithNothing) {
-  t.AddFile(QStringLiteral("1.txt"), QStringLiteral("house cards"));
+TEST_F(PhraseSearchTest, AFileThatCannotBeReadIsPassedOverWithAWarning) {
+  const qint64 one = t.AddFile(QStringLiteral("1.txt"), QStringLiteral("house cards"));
   const qint64 gone = t.AddFile(QStringLiteral("2.txt"), QStringLiteral("house cards"));
-  ASSERT_TRUE(QFile::remove(t.index.GetSourcePath(gone)));
-  t.AddFile(QStringLiteral("3.txt"), QStringLiteral("house cards"));
-  EXPECT_TRUE(Run(QStringLiteral("house cards"), false).Locations.empty());
-  EXPECT_EQ(fileReads, 2);
-  EXPECT_EQ(t.log.Texts(kSearchLog), QStringList{kPhraseSearchError});
+  const QString gonePath = t.index.GetSourcePath(gone);
+  ASSERT_TRUE(QFile::remove(gonePath));
+  const qint64 three = t.AddFile(QStringLiteral("3.txt"), QStringLiteral("house cards"));
+  EXPECT_EQ(Sources(Run(QStringLiteral("house cards"), false)), (std::vector<qint64>{one, three}));
+  EXPECT_EQ(fileReads, 3);
+  const QStringList logged = t.log.Texts(kSearchLog);
+  ASSERT_EQ(logged.size(), 1);
+  EXPECT_TRUE(logged[0].startsWith(QStringLiteral("WARNING: ") + gonePath + QStringLiteral(": ")))
+      << logged[0].toStdString();
 }
 
 TEST_F(PhraseSearchTest, TheMaximumAppliesToCandidatesBeforeTheyAreTested) {

@@ -113,15 +113,12 @@ void QueryExecution::Execute() {
   state.QueryText = tab.txtSearchQuery;
   if (!exact) state.QueryText = BlankPunctuation(state.QueryText).toLower();
 
-  QStringList words = Tokenize(state.QueryText);
+  // The words are the query's index words, made as the indexer makes them; a
+  // query of stop words and numbers only has none, and says so like an empty one.
+  QStringList words = IndexableWords(state.QueryText, m_services.isStopWord);
   if (words.isEmpty()) {
     m_outcome = Outcome::Refused;
     Prompt(kNoValidSearchWords);
-    return;
-  }
-  if (!exact) RemoveStopWords(words, m_services.isStopWord);
-  if (words.isEmpty()) {
-    m_outcome = Outcome::NoWords;
     return;
   }
 

@@ -98,7 +98,6 @@ class QueryExecution {
   enum class Outcome {
     None,      // no search has run, or one was running already
     Refused,   // a message box ended it (thesaurus with a phrase, no valid words)
-    NoWords,   // every word was a stop word
     Searched,  // it ran; LastQuery() holds the result
   };
   Outcome LastOutcome() const { return m_outcome; }

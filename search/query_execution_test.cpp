@@ -53,12 +53,18 @@ TEST_F(QueryExecutionTest, QueriesWithoutSearchWordsEndBeforeTheSearch) {
   EXPECT_EQ(t.log.Texts(kSearchLog), QStringList{kInitiatingSearch});
   EXPECT_EQ(t.log.cleared, std::vector<int>{kSearchLog});
 
-  prompt.asked.clear();
-  Search(QStringLiteral("The OF a"));
-  EXPECT_TRUE(prompt.asked.isEmpty());
-  EXPECT_EQ(exec.LastOutcome(), QueryExecution::Outcome::NoWords);
-  EXPECT_EQ(t.log.Texts(kSearchLog), (QStringList{kInitiatingSearch, kInitiatingSearch}))
-      << "nothing is logged after the opening line";
+  // Stop words and numbers are no search words either, in every kind of query.
+  for (const int type : {kAllWords, kAnyWords, kIntelligentPhrase, kExactPhrase}) {
+    state.QueryType = type;
+    for (const QString& text : {QStringLiteral("The OF a"), QStringLiteral("of 2023 3.5%")}) {
+      prompt.asked.clear();
+      Search(text);
+      EXPECT_EQ(prompt.asked, QStringList{kNoValidSearchWords}) << type << " " << text.toStdString();
+      EXPECT_EQ(exec.LastOutcome(), QueryExecution::Outcome::Refused);
+      EXPECT_EQ(t.log.Texts(kSearchLog).last(), kInitiatingSearch)
+          << "nothing is logged after the opening line";
+    }
+  }
   EXPECT_FALSE(state.SearchBusy);
   EXPECT_TRUE(exec.tab.cmdSearchEnabled);
   EXPECT_FALSE(exec.tab.cmdSearchStopEnabled);

@@ -214,6 +214,30 @@ bool WordIndex::OpenWordIndexDb(const QString& setupDir) {
   return true;
 }
 
+int WordIndex::IndexWordsVersion() {
+  Result<Statement> st = m_db.Prepare(QStringLiteral("PRAGMA user_version;"));
+  if (!st.ok()) return static_cast<int>(FailId(st.status()));
+  Result<bool> row = st->Next();
+  if (!row.ok()) return static_cast<int>(FailId(row.status()));
+  return *row ? static_cast<int>(st->Int(0)) : 0;
+}
+
+bool WordIndex::SetIndexWordsVersion(int version, const QDateTime& sourcesUpdated) {
+  Transaction transaction(m_db);
+  Status s = transaction.status();
+  if (s.ok()) {
+    Result<Statement> st = m_db.Prepare(QStringLiteral("UPDATE tblSources SET LastUpdated = ?;"));
+    s = st.ok() ? st->BindAll(StoredDate(sourcesUpdated)) : st.status();
+    if (s.ok()) s = st->Run();
+  }
+  // A pragma takes no bound value; the version is a number of ours.
+  if (s.ok()) s = m_db.Execute(QStringLiteral("PRAGMA user_version = %1;").arg(version));
+  if (s.ok()) s = transaction.Commit();
+  if (!s.ok()) return Fail(s);
+  LoadSources();
+  return true;
+}
+
 bool WordIndex::CloseWordIndexDb() {
   for (Statement& statement : m_statements) statement = Statement();
   m_db.Close();
@@ -416,8 +440,9 @@ bool WordIndex::AddWordLocations(const std::vector<LocationRow>& rows) {
   // statement cut that by about a quarter (4 values a row stays far below the
   // engine's 999 bound parameters).
   constexpr size_t kRowsPerStatement = 64;
-  static const QString bulkSql = MultiRowInsert(
-      "INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES ", 4, kRowsPerStatement);
+  static const QString bulkSql =
+      MultiRowInsert("INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES ", 4,
+                     kRowsPerStatement);
   size_t at = 0;
   if (rows.size() >= kRowsPerStatement) {
     Result<Statement*> bulk = m_db.Cached(bulkSql);

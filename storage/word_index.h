@@ -148,6 +148,13 @@ class WordIndex {
   // id -1, Source "" and TableName "" and returns false.
   bool FindSourceRecord(qint64 id, SourceRecord& record) const;
 
+  // Which version of the index-word rules built the stored words: 0 for a store
+  // made before the version was kept. -1 when it cannot be read.
+  int IndexWordsVersion();
+  // Records `version` and sets every source's LastUpdated to `sourcesUpdated` (the
+  // indexer passes the date that means never indexed), in one transaction.
+  bool SetIndexWordsVersion(int version, const QDateTime& sourcesUpdated);
+
   // Row counts of tblWords, tblSources and tblWordLocation.
   Result<WordIndexCounts> Counts();
 

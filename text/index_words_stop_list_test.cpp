@@ -1,6 +1,6 @@
 // The index-word pipeline with the stop-word list that the build makes (data/; run
-// after a full build): stop words are tested after stemming and blanking, so their
-// stems and blanked contractions must be caught in any letter case.
+// after a full build): stop words are tested on stems, and contractions split at
+// the apostrophe, so their stems and pieces must be caught in any letter case.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -25,8 +25,8 @@ TEST(IndexWordsWithStopList, StopWordsInEveryFormAreDropped) {
   } cases[] = {
       {"The house and the WIDGETS was there", {"hous", "WIDGET"}},
       {"It's DON'T You're isn't (Everything) THEMSELVES", {}},
-      // "happened," keeps its suffix: the comma is still attached while stemming.
-      {"Whatever happened, nobody named the ships", {"happened", "name", "ship"}},
+      {"Whatever happened, nobody named the ships", {"happen", "name", "ship"}},
+      {"Don\u2019t we\u2019re O\u2019Brien", {"O", "Brien"}},
       {"THE HARBOUR WAS QUIET", {"HARBOUR", "QUIET"}},
   };
   for (const Case& c : cases) EXPECT_EQ(IndexWords(c.text, isStop), c.words) << c.text.toStdString();

@@ -12,19 +12,7 @@ namespace tavik {
 
 namespace {
 
-constexpr PunctuationTable kPunctuation = {u'\'', u';', u',', u'.', u'#', u'(', u')', u'&', u'^', u'%',
-                                           u'$',  u'@', u'!', u'~', u'<', u'>', u'?', u'+', u'*', u'/',
-                                           u'_',  u'-', u'<', u'>', u'[', u']', u'{', u'}'};
-
-// Every punctuation character is ASCII, so one 128-entry table answers the test.
-constexpr std::array<bool, 128> kIsPunctuation = [] {
-  std::array<bool, 128> table{};
-  for (int c = 0; c < 32; ++c) table[c] = true;
-  for (QChar c : kPunctuation) table[c.unicode()] = true;
-  return table;
-}();
-
-inline bool IsPunct(char16_t c) { return c < 128 && kIsPunctuation[c]; }
+inline bool IsPunct(char16_t c) { return c < 128 && detail::kAsciiPunctuation[c]; }
 inline bool IsAsciiUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
 inline bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 inline bool IsBlankForNumber(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
@@ -143,17 +131,6 @@ void BlankAndTrim(QString& text) {
   if (first > 0) text.remove(0, first);
 }
 
-// The word with punctuation stripped from its ends only. The decimal point is
-// punctuation, so blanking alone would turn "3.5" into "3 5" and let a decimal
-// number through as a word; the number test looks at this form as well.
-QStringView BareValue(QStringView text) {
-  qsizetype begin = 0;
-  qsizetype end = text.size();
-  while (begin < end && (IsPunct(text[begin].unicode()) || text[begin] == u' ')) ++begin;
-  while (end > begin && (IsPunct(text[end - 1].unicode()) || text[end - 1] == u' ')) --end;
-  return text.sliced(begin, end - begin);
-}
-
 // Calls f(piece) for every non-empty piece between separators.
 template <typename F>
 void ForEachToken(QStringView text, QChar separator, F&& f) {
@@ -169,7 +146,7 @@ void ForEachToken(QStringView text, QChar separator, F&& f) {
 
 }  // namespace
 
-PunctuationTable BuildPunctuationTable() { return kPunctuation; }
+PunctuationTable BuildPunctuationTable() { return detail::kPunctuation; }
 
 bool IsPunctuationChar(QChar c) { return IsPunct(c.unicode()); }
 
@@ -234,17 +211,92 @@ bool IsNumber(QStringView text) {
   return i == n;
 }
 
+namespace detail {
+
+bool IsWideWordSeparator(char16_t c) {
+  switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsNumberToken(QStringView token) {
+  // Most tokens are words: only one that starts with a digit, a sign, a point or
+  // another punctuation character can be a number.
+  const char16_t first = token.front().unicode();
+  if (first >= 128 || (!IsAsciiDigit(first) && !IsPunct(first))) return false;
+  qsizetype begin = 0;
+  qsizetype end = token.size();
+  while (begin < end && IsPunct(token[begin].unicode()) && token[begin] != u'.') ++begin;
+  while (end > begin && IsPunct(token[end - 1].unicode()) && token[end - 1] != u'.') --end;
+  if (begin > 0 && (token[begin - 1] == u'-' || token[begin - 1] == u'+')) --begin;
+  return IsNumber(token.sliced(begin, end - begin));
+}
+
+}  // namespace detail
+
+namespace {
+
+bool IsWordCodePoint(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
+
+// The code point that starts at i (forwards) or ends at i (backwards), with its
+// length in UTF-16 units; a lone surrogate is no word character.
+char32_t CodePointAt(QStringView text, qsizetype i, bool backwards, int& units) {
+  const QChar c = text[i];
+  units = 1;
+  if (!backwards && c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+    units = 2;
+    return QChar::surrogateToUcs4(c, text[i + 1]);
+  }
+  if (backwards && c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
+    units = 2;
+    return QChar::surrogateToUcs4(text[i - 1], c);
+  }
+  return c.isSurrogate() ? 0 : c.unicode();
+}
+
+}  // namespace
+
+QStringView TrimToWord(QStringView piece) {
+  qsizetype begin = 0;
+  qsizetype end = piece.size();
+  int units = 1;
+  while (begin < end) {
+    const char16_t c = piece[begin].unicode();
+    if (c < 128 ? (IsAsciiDigit(c) || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z'))
+                : IsWordCodePoint(CodePointAt(piece, begin, false, units)))
+      break;
+    begin += c < 128 ? 1 : units;
+  }
+  while (end > begin) {
+    const char16_t c = piece[end - 1].unicode();
+    if (c < 128 ? (IsAsciiDigit(c) || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z'))
+                : IsWordCodePoint(CodePointAt(piece, end - 1, true, units)))
+      break;
+    end -= c < 128 ? 1 : units;
+  }
+  return piece.sliced(begin, end - begin);
+}
+
+bool IndexWordOf(QStringView written, const StopWordTest& isStopWord, QString& out) {
+  StemInto(written, out);
+  if (out.isEmpty() || out.size() > kMaxIndexWordLength || IsNumber(out)) return false;
+  return !(isStopWord && isStopWord(out));
+}
+
 void AppendIndexWords(QStringView text, const StopWordTest& isStopWord, QStringList& words) {
   QString word;
-  ForEachToken(text, u' ', [&](QStringView token) {
-    StemInto(token, word);
-    // Covers IsNumber of the blanked word too: a blanked word can only be a number
-    // when all its punctuation sat at the ends.
-    const bool number = IsNumber(BareValue(word));
-    BlankAndTrim(word);
-    if (number || word.isEmpty() || word.size() > kMaxIndexWordLength) return;
-    if (isStopWord && isStopWord(word)) return;
-    words.append(word);
+  ForEachWrittenWord(text, [&](QStringView written, qsizetype) {
+    if (IndexWordOf(written, isStopWord, word)) words.append(word);
   });
 }
 
@@ -253,5 +305,27 @@ QStringList IndexWords(QStringView text, const StopWordTest& isStopWord) {
   AppendIndexWords(text, isStopWord, words);
   return words;
 }
+
+QStringList IndexableWords(QStringView text, const StopWordTest& isStopWord) {
+  QStringList written;
+  QString word;
+  ForEachWrittenWord(text, [&](QStringView w, qsizetype) {
+    if (IndexWordOf(w, isStopWord, word)) written.append(w.toString());
+  });
+  return written;
+}
+
+void ForEachIndexWord(QStringView text, const StopWordTest& isStopWord,
+                      const std::function<bool(const IndexWordPlace&)>& f) {
+  IndexWordPlace place;
+  ForEachWrittenWord(text, [&](QStringView written, qsizetype start) {
+    if (!IndexWordOf(written, isStopWord, place.word)) return true;
+    place.start = start;
+    place.length = written.size();
+    return f(place);
+  });
+}
+
+bool SameIndexWord(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace tavik

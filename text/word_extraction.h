@@ -1,6 +1,7 @@
-// Turning text into index words: blank-separated tokens, Porter stems, punctuation
-// blanked, numbers, stop words and over-long words dropped. Indexing and every
-// query path use these same functions so a typed word and a stored word can meet.
+// Turning text into index words: written words split at blanks and punctuation,
+// Porter stems, numbers, stop words and over-long words dropped. Indexing, queries,
+// phrase tests and highlighting all use the same pipeline, so a typed word and a
+// stored word always meet.
 // Word lists are 0-based QStringLists; positions are never narrower than qsizetype,
 // so texts of any length are split in full.
 #pragma once
@@ -11,6 +12,7 @@
 #include <QStringView>
 #include <array>
 #include <functional>
+#include <type_traits>
 
 namespace tavik {
 
@@ -46,7 +48,8 @@ QStringList Tokenize(QStringView text, QChar separator = u' ');
 // unchanged; otherwise a NUL character ends the word (what follows is dropped). Letter case
 // does not change the stem: the word is stemmed in lower case and the stem takes
 // the case of the word position by position (WIDGETS -> WIDGET, Houses -> House).
-// Punctuation is part of the word here, so "running," has no suffix to strip.
+// Punctuation is part of the word here, so "running," has no suffix to strip:
+// the pipeline below trims a word before stemming it.
 // Never fails: without a stemmer the word comes back as given.
 QString Stem(QStringView word);
 // Replaces every entry by its stem.
@@ -60,16 +63,114 @@ bool IsNumber(QStringView text);
 // Answers whether a word is a stop word (the stop-word store, or a fake in tests).
 using StopWordTest = std::function<bool(const QString&)>;
 
-// The index-word pipeline, in this order and no other: split on single blanks; for
-// each token, stem it with its punctuation still attached, then blank the
-// punctuation; drop the word when it is a number or a stop word, or when it is
-// empty or longer than kMaxIndexWordLength. A number is recognised on the blanked
-// word and also on the stem with punctuation stripped from its ends only, since the
-// decimal point is punctuation ("3.5" and "3.5%" are dropped, not kept as "3 5").
+// The version of the index-word pipeline below. A word index built by an earlier
+// version holds words that no query makes any more, so its sources are read again.
+inline constexpr int kIndexWordsVersion = 2;
+
+namespace detail {
+inline constexpr PunctuationTable kPunctuation = {u'\'', u';', u',', u'.', u'#', u'(', u')', u'&', u'^', u'%',
+                                                  u'$',  u'@', u'!', u'~', u'<', u'>', u'?', u'+', u'*', u'/',
+                                                  u'_',  u'-', u'<', u'>', u'[', u']', u'{', u'}'};
+// The punctuation table and the control characters, by ASCII code.
+inline constexpr std::array<bool, 128> kAsciiPunctuation = [] {
+  std::array<bool, 128> table{};
+  for (int c = 0; c < 32; ++c) table[c] = true;
+  for (QChar c : kPunctuation) table[c.unicode()] = true;
+  return table;
+}();
+bool IsWideWordSeparator(char16_t c);
+}  // namespace detail
+
+// True for a character that ends a written word: a blank, a punctuation character,
+// and beyond ASCII every space, dash, bracket and quotation mark (a typographic
+// apostrophe splits "don’t" as the typewriter one splits "don't").
+inline bool IsWordSeparator(QChar c) {
+  const char16_t u = c.unicode();
+  return u < 128 ? (u == u' ' || detail::kAsciiPunctuation[u]) : detail::IsWideWordSeparator(u);
+}
+
+// The written word inside a piece: what is neither a letter, a digit nor a
+// combining mark is trimmed from both ends ("\"memories\"" -> memories, "word:" ->
+// word); inner characters stay ("a:b" is one word).
+QStringView TrimToWord(QStringView piece);
+
+namespace detail {
+// A blank, a control character or a space of any script: what separates tokens.
+inline bool IsTokenBreak(QChar c) {
+  const char16_t u = c.unicode();
+  return u <= u' ' || (u >= 128 && c.isSpace());
+}
+// True when the token, stripped of punctuation at its ends, is a number ("3.5%",
+// "(1999),", "1e-5", "$5.00"): splitting it first would leave pieces like "1e".
+bool IsNumberToken(QStringView token);
+}  // namespace detail
+
+// Calls f(word, start) for every written word of the text, in order: the text is
+// cut into tokens at blanks (a token that is a number as a whole gives nothing),
+// each token into pieces at punctuation and the other word separators, and each
+// piece is trimmed to its word (TrimToWord); empty ones are left out. `start` is
+// the word's position in the text. An f that returns bool stops the walk by
+// returning false.
+template <typename F>
+void ForEachWrittenWord(QStringView text, F&& f) {
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  while (i < n) {
+    while (i < n && detail::IsTokenBreak(text[i])) ++i;
+    qsizetype end = i;
+    while (end < n && !detail::IsTokenBreak(text[end])) ++end;
+    if (end > i && detail::IsNumberToken(text.sliced(i, end - i))) {
+      i = end;
+      continue;
+    }
+    while (i < end) {
+      while (i < end && IsWordSeparator(text[i])) ++i;
+      const qsizetype begin = i;
+      while (i < end && !IsWordSeparator(text[i])) ++i;
+      if (i == begin) continue;
+      const QStringView piece = text.sliced(begin, i - begin);
+      const QStringView word = TrimToWord(piece);
+      if (word.isEmpty()) continue;
+      if constexpr (std::is_same_v<std::invoke_result_t<F, QStringView, qsizetype>, bool>) {
+        if (!f(word, begin + (word.data() - piece.data()))) return;
+      } else {
+        f(word, begin + (word.data() - piece.data()));
+      }
+    }
+  }
+}
+
+// The index word of one written word into `out`: its stem (Stem), kept unless it is
+// a number, a stop word, or longer than kMaxIndexWordLength. False when dropped.
+bool IndexWordOf(QStringView written, const StopWordTest& isStopWord, QString& out);
+
+// The index-word pipeline, the one way text becomes words for indexing, queries,
+// phrase tests and highlighting: the text's written words (ForEachWrittenWord), each
+// stemmed whatever its letter case, numbers, stop words and over-long words
+// dropped. "memories." -> memori; "real-time" -> real, time; "3.5%" -> nothing.
 // Kept words keep their letter case and their order; an empty isStopWord treats no
 // word as a stop word.
 QStringList IndexWords(QStringView text, const StopWordTest& isStopWord);
 // The same, appending to words (lets a caller reuse one list across chunks).
 void AppendIndexWords(QStringView text, const StopWordTest& isStopWord, QStringList& words);
+
+// The written words of the text that give an index word, not stemmed: what a
+// query asks for, as the word-sense dialog shows it; Stem of each is its index word.
+QStringList IndexableWords(QStringView text, const StopWordTest& isStopWord);
+
+// One index word of a text and the written word it comes from.
+struct IndexWordPlace {
+  QString word;          // the index word
+  qsizetype start = 0;   // where the written word starts in the text
+  qsizetype length = 0;  // the written word's length ("houses" for the word "hous")
+};
+
+// Calls f(place) for every index word of the text in order; f returns false to stop.
+void ForEachIndexWord(QStringView text, const StopWordTest& isStopWord,
+                      const std::function<bool(const IndexWordPlace&)>& f);
+
+// Whether two index words are the same word: letter case does not count, as in the
+// word index.
+bool SameIndexWord(QStringView a, QStringView b);
 
 }  // namespace tavik

@@ -143,25 +143,67 @@ StopWordTest StopSet(std::initializer_list<const char*> words) {
 }
 
 TEST(IndexWords, Pipeline) {
-  const StopWordTest stop = StopSet({"the", "and", "t"});
+  const StopWordTest stop = StopSet({"the", "and", "t", "s", "we", "old"});
   struct Case {
     QString text;
     QStringList words;
   } cases[] = {
-      // Stemmed with the comma attached, then blanked: the suffix survives.
-      {"Running, running", {"Running", "run"}},
+      // A word is trimmed and split before it is stemmed, so punctuation never
+      // hides its ending.
+      {"Running, running", {"Run", "run"}},
+      {"We keep old memories.", {"keep", "memori"}},
+      {"real-time e-mail", {"real", "time", "e", "mail"}},
+      {"O'Brien's", {"O", "Brien"}},  // "s" is a stop word here
+      {"don't", {"don"}},             // and so is "t"
+      // Numbers are dropped, also when punctuation splits them.
       {"1999 3.5 3.5% (1999), -42 1e-5 $5.00", {}},
-      {"v1.2 1.2.3", {"v1 2", "1 2 3"}},
+      {"v1.2 version 2.6", {"v1", "version"}},
       {QString(31, u'a') + " " + QString(30, u'b'), {QString(30, u'b')}},
       {"The THE the And cats", {"cat"}},
-      {"don't", {"don t"}},  // one word with an inner blank, never "t"
       {"... ,,, ()", {}},
-      {"a:b e=mc", {"a:b", "e=mc"}},
+      // Outside the punctuation table a character splits nothing, but is trimmed
+      // from the ends of a word.
+      {"a:b e=mc key: \"quoted\" `back` |pipe| \\path\\",
+       {"a:b", "e=mc", "kei", "quot", "back", "pipe", "path"}},
       {"WIDGETS widgets", {"WIDGET", "widget"}},
-      {"tab\tseparated", {"tab separ"}},  // a tab is not a separator, only blanked
+      {"tab\tseparated line\nfeed", {"tab", "separ", "line", "feed"}},
+      // Typographic punctuation splits and trims like its typewriter forms.
+      {"\u201cmemories\u201d \u00abhouses\u00bb don\u2019t word\u2014word \u2018quoted\u2019",
+       {"memori", "hous", "don", "word", "word", "quot"}},
+      {"non\u00a0breaking \u3010bracketed\u3011", {"non", "break", "bracket"}},
+      // Letters of every script, digits inside words and combining marks stay.
+      {"caf\u00e9s cafe\u0301 x86_64 \u6f22\u5b57", {"caf\u00e9", "cafe\u0301", "x86", "\u6f22\u5b57"}},
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(IndexWords(c.text, stop), c.words) << c.text.toStdString();
+}
+
+TEST(IndexWords, AQueryMakesTheWordsTheIndexHolds) {
+  // What a query asks for (the written words, stemmed later) gives the same index
+  // words as the text it should find.
+  const StopWordTest stop = StopSet({"the", "of"});
+  for (const char* text : {"House of Cards!", "\"memories\",", "(real-time)", "O'Brien: e-mail"}) {
+    QStringList stemmed = IndexableWords(QString::fromUtf8(text), stop);
+    StemList(stemmed);
+    EXPECT_EQ(stemmed, IndexWords(QString::fromUtf8(text), stop)) << text;
+  }
+  EXPECT_EQ(IndexableWords(u"The houses, of 2023", stop), QStringList({"houses"}));
+}
+
+TEST(IndexWords, PlacesNameTheWholeWrittenWord) {
+  const QString text = QStringLiteral("  \"Houses\", real-time!");
+  QStringList seen;
+  ForEachIndexWord(text, {}, [&](const IndexWordPlace& p) {
+    seen << p.word + QLatin1Char('=') + text.mid(p.start, p.length);
+    return true;
+  });
+  EXPECT_EQ(seen, QStringList({"Hous=Houses", "real=real", "time=time"}));
+  int calls = 0;
+  ForEachIndexWord(text, {}, [&](const IndexWordPlace&) { return ++calls < 2; });
+  EXPECT_EQ(calls, 2) << "false stops the walk";
+  EXPECT_TRUE(SameIndexWord(u"HOUS", u"hous"));
+  EXPECT_TRUE(SameIndexWord(u"CAF\u00c9", u"caf\u00e9"));
+  EXPECT_FALSE(SameIndexWord(u"hous", u"house"));
 }
 
 TEST(IndexWords, WithoutAStopTestKeepsStopWordsAndAppendsInOrder) {

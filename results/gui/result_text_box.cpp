@@ -82,6 +82,13 @@ void ResultTextBox::SelectHit(const TextSpan& span) {
   m_box->ensureCursorVisible();
 }
 
+void ResultTextBox::ScrollTo(qsizetype position) {
+  QTextCursor c(m_box->document());
+  c.setPosition(static_cast<int>(std::min<qsizetype>(position, m_box->document()->characterCount() - 1)));
+  m_box->setTextCursor(c);
+  m_box->ensureCursorVisible();
+}
+
 QString ResultTextBox::PlainText() const { return m_box->toPlainText(); }
 
 }  // namespace tavik

@@ -35,6 +35,8 @@ class ResultTextBox {
   void Highlight(const std::vector<TextSpan>& spans);
   // Highlights one span and selects it, scrolled into view.
   void SelectHit(const TextSpan& span);
+  // Puts the cursor at the position, nothing selected, scrolled into view.
+  void ScrollTo(qsizetype position);
 
   QString PlainText() const;
   QTextEdit* widget() const { return m_box; }

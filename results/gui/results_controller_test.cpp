@@ -255,7 +255,7 @@ class ResultsControllerTest : public QObject {
     Select(ResultItem(q, 0));
     m_controller->tv1_DblClick();
     QCOMPARE(Shown(), QStringLiteral("The house of cards.\nHouses fall; a card stays."));
-    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("hous|card|Hous|card|"));
+    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("house|cards|Houses|card|"));
     QCOMPARE(FormatAt(m_w.rtxtResults, 0).fontWeight(), int(QFont::Normal));
     QVERIFY(!m_w.cmdAbortView->isEnabled());
     QCOMPARE(m_controller->viewState().viewedPath, path);
@@ -286,7 +286,7 @@ class ResultsControllerTest : public QObject {
     m_session->Queries.push_back(thesaurus);
     Select(Item(thesaurus.Locations[0].Label));
     m_controller->tv1_DblClick();
-    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("home|dwell|hous|"));
+    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("home|dwelling|house|"));
   }
 
   void aTableResultShowsItsRecordWrappedAt65AndAt120InTheViewer() {

@@ -3,6 +3,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/session.h"
 #include "results/gui/result_viewer_window.h"
@@ -78,6 +79,11 @@ void ResultsController::HighlightKeywords(ResultTextBox& box, const QueryRecord&
   // "Abort View" emptied the box meanwhile: nothing left to colour.
   if (m_viewCancelled) return;
   box.Highlight(hits);
+  // A long document opens where the first hit is, not at its top.
+  if (!hits.empty())
+    box.ScrollTo(std::min_element(hits.begin(), hits.end(), [](const TextSpan& a, const TextSpan& b) {
+                   return a.start < b.start;
+                 })->start);
 }
 
 const QueryRecord* ResultsController::ViewedQuery() const {
@@ -103,6 +109,13 @@ void ResultsController::menuSearchResultView_Click() {
   m_view.findPosition = 0;
   m_viewer->show();
   m_viewer->raise();
+  // Opened at the first hit; Find Next still starts from the top and selects it.
+  if (const QueryRecord* query = ViewedQuery()) {
+    const StopWordTest stop = StopWords();
+    if (const std::optional<TextSpan> first =
+            FindNextKeyword(m_viewerBox->PlainText(), KeywordCandidatesFor(*query, stop), 0, stop))
+      m_viewerBox->ScrollTo(first->start);
+  }
 }
 
 void ResultsController::HighlightNextKeyword() {
