@@ -266,8 +266,9 @@ TEST(IndexCreation, TextReadingsOfUnusualNames) {
   for (const char* w : {"quokka", "dingo", "wombat", "koala"})
     EXPECT_TRUE(h.Has(QString::fromLatin1(w), txtx)) << w;
   EXPECT_TRUE(h.Has(QStringLiteral("alpha"), page));
-  // "beta&gamma" is one token; its "&" is blanked after stemming, inside the word.
-  EXPECT_TRUE(h.Has(QStringLiteral("beta gamma"), page));
+  // "beta&gamma" is one token, and two words: "&" splits it.
+  EXPECT_TRUE(h.Has(QStringLiteral("beta"), page));
+  EXPECT_TRUE(h.Has(QStringLiteral("gamma"), page));
   EXPECT_TRUE(h.PlacesOf(QStringLiteral("body")).empty());  // markup is not text
 }
 

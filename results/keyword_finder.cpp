@@ -35,15 +35,17 @@ qsizetype WordStartAt(QStringView text, qsizetype from) {
   return begin;
 }
 
-// Calls f(span) for each written word from `start` on whose index word is a
-// candidate; f returns false to stop.
+// Calls f(&span) for each written word from `start` on whose index word is a
+// candidate, and f(nullptr) for every other index word; f returns false to stop.
 template <typename F>
 void ForEachCandidateWord(QStringView text, const KeywordCandidates& candidates, qsizetype start,
                           const StopWordTest& isStopWord, F&& f) {
   const qsizetype begin = WordStartAt(text, start);
   ForEachIndexWord(text.sliced(begin), isStopWord, [&](const IndexWordPlace& place) {
-    if (begin + place.start < start || !IsCandidate(candidates, place.word)) return true;
-    return f(TextSpan{begin + place.start, place.length});
+    if (begin + place.start < start) return true;
+    if (!IsCandidate(candidates, place.word)) return f(nullptr);
+    const TextSpan span{begin + place.start, place.length};
+    return f(&span);
   });
 }
 
@@ -101,11 +103,17 @@ std::vector<TextSpan> FindKeywordHits(QStringView text, const KeywordCandidates&
       return hits;
     case KeywordMode::Words:
       if (candidates.texts.isEmpty() || !Keep(keepFinding)) return hits;
-      int sincePoll = 0;
-      ForEachCandidateWord(text, candidates, start, isStopWord, [&](const TextSpan& span) {
-        hits.push_back(span);
-        return ++sincePoll % kWordsBetweenPolls != 0 || Keep(keepFinding);
-      });
+      {
+        // Asked after every hit, as a search per hit would, and every so many
+        // words in a long stretch without one.
+        int sincePoll = 0;
+        ForEachCandidateWord(text, candidates, start, isStopWord, [&](const TextSpan* hit) {
+          if (hit) hits.push_back(*hit);
+          if (!hit && ++sincePoll < kWordsBetweenPolls) return true;
+          sincePoll = 0;
+          return Keep(keepFinding);
+        });
+      }
       return hits;
   }
   return hits;
@@ -127,9 +135,9 @@ std::optional<TextSpan> FindNextKeyword(QStringView text, const KeywordCandidate
     }
     case KeywordMode::Words: {
       std::optional<TextSpan> next;
-      ForEachCandidateWord(text, candidates, from, isStopWord, [&](const TextSpan& span) {
-        next = span;
-        return false;
+      ForEachCandidateWord(text, candidates, from, isStopWord, [&](const TextSpan* hit) {
+        if (hit) next = *hit;
+        return !hit;
       });
       return next;
     }

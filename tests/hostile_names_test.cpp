@@ -155,7 +155,8 @@ TEST_F(HostileNamesTest, QueriesOfSqlTextChangeNothing) {
     QStringList query;
     qsizetype results;  // -1: refused as holding no search words
   } cases[] = {
-      {{sql}, 0},
+      // sql.txt holds "drop", "table" and "tblWords", whose stem is "tblWord".
+      {{sql}, 1},
       // "drop" and "table" are words of sql.txt, "tables" one of plain.txt.
       {{QStringLiteral("--type"), QStringLiteral("any"), sql}, 2},
       {{QStringLiteral("--type"), QStringLiteral("ephrase"), sql}, 0},

@@ -134,7 +134,7 @@ TEST_F(SearchWordsTest, PhrasesFindTheirText) {
       {"ephrase", "Big, House", {"big.txt"}},
       {"ephrase", "version 2.6", {"kernel.txt"}},
       {"iphrase", "house cards", {"cards.txt"}},
-      {"iphrase", "Raiders Lost Ark", {"ark.html", "films:films"}},
+      {"iphrase", "Raiders Lost Ark", {"ark.html", "films/:films"}},
       {"iphrase", "memory barrier", {"barrier.txt", "barriers.txt"}},
       {"iphrase", "happy people", {"happy.txt"}},
       {"iphrase", "database release", {"database.txt"}},

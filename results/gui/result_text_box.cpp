@@ -1,6 +1,7 @@
 // ResultTextBox over QTextEdit.
 #include "results/gui/result_text_box.h"
 
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <algorithm>
@@ -83,10 +84,12 @@ void ResultTextBox::SelectHit(const TextSpan& span) {
 }
 
 void ResultTextBox::ScrollTo(qsizetype position) {
+  // Scrolled by the bar, not by moving the text cursor: the cursor's own format
+  // would spill the highlight onto text next to it.
   QTextCursor c(m_box->document());
-  c.setPosition(static_cast<int>(std::min<qsizetype>(position, m_box->document()->characterCount() - 1)));
-  m_box->setTextCursor(c);
-  m_box->ensureCursorVisible();
+  c.setPosition(static_cast<int>(std::clamp<qsizetype>(position, 0, m_box->document()->characterCount() - 1)));
+  QScrollBar* bar = m_box->verticalScrollBar();
+  bar->setValue(bar->value() + m_box->cursorRect(c).top());
 }
 
 QString ResultTextBox::PlainText() const { return m_box->toPlainText(); }

@@ -35,7 +35,7 @@ class ResultTextBox {
   void Highlight(const std::vector<TextSpan>& spans);
   // Highlights one span and selects it, scrolled into view.
   void SelectHit(const TextSpan& span);
-  // Puts the cursor at the position, nothing selected, scrolled into view.
+  // Scrolls the box so the line holding the position is at its top.
   void ScrollTo(qsizetype position);
 
   QString PlainText() const;

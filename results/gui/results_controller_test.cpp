@@ -286,7 +286,7 @@ class ResultsControllerTest : public QObject {
     m_session->Queries.push_back(thesaurus);
     Select(Item(thesaurus.Locations[0].Label));
     m_controller->tv1_DblClick();
-    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("home|dwelling|house|"));
+    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("home|dwelling|house"));
   }
 
   void aTableResultShowsItsRecordWrappedAt65AndAt120InTheViewer() {
@@ -338,7 +338,7 @@ class ResultsControllerTest : public QObject {
     QVERIFY(!m_controller->viewState().viewing);
     // ... and the same result can be viewed again.
     m_controller->tv1_DblClick();
-    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("hous|hous|hous|"));
+    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("house|house|house"));
 
     // A tick of the abort timer stops the highlighting at its next search.
     Write(QStringLiteral("b.txt"), "house cards");
@@ -351,7 +351,7 @@ class ResultsControllerTest : public QObject {
     Select(ResultItem(two, 0));
     m_controller->tv1_DblClick();
     m_pump.onPump = nullptr;
-    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("hous|"));
+    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("house|"));
   }
 
   void findNextStepsThroughTheKeywordsAndWrapsAround() {
@@ -374,7 +374,7 @@ class ResultsControllerTest : public QObject {
       viewer->cmdNext->click();
       selected << viewer->rTxtResultViewer->textCursor().selectedText();
     }
-    QCOMPARE(selected, (QStringList{QStringLiteral("card"), QStringLiteral("hous"), QStringLiteral("card")}));
+    QCOMPARE(selected, (QStringList{QStringLiteral("card"), QStringLiteral("house"), QStringLiteral("card")}));
     QVERIFY(m_prompt.asked.isEmpty());
     viewer->cmdNext->click();
     QCOMPARE(m_prompt.asked,
@@ -396,7 +396,7 @@ class ResultsControllerTest : public QObject {
     QVERIFY(QFileInfo::exists(moved));
     QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(Shown(), QStringLiteral("a house"));
-    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("hous|"));
+    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("house"));
     QVERIFY(OutputLog().contains(QStringLiteral("Move Item : Result1. <") + path));
     QCOMPARE(m_w.tv1->currentItem()->text(0),
              QStringLiteral("Result1. <") + moved + QStringLiteral(">-<<file>>-<1, 1>"));
