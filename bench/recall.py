@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """Recall next to SQLite FTS5 (porter tokenizer): for a table of ordinary all-words and any-words
 queries (inflected forms, words next to punctuation, hyphenated words), the files Tavik finds
 (`tavik-cli search --ignore-max`) against the files FTS5 finds, on the text part of the benchmark
@@ -17,8 +17,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 
-# Each: type, the query as a person types it. FTS5 gets each query word as a phrase of its tokens,
-# so "real-time" must stand as "real time" there (stricter than Tavik's two words anywhere).
+#Each : type, the query as a person types it.FTS5 gets each query word as a phrase of its tokens,
+#so "real-time" must stand as "real time" there(stricter than Tavik's two words anywhere).
 QUERIES = [
     ("all", "memories"),
     ("all", "allocated buffers"),

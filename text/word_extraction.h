@@ -78,20 +78,29 @@ inline constexpr std::array<bool, 128> kAsciiPunctuation = [] {
   for (QChar c : kPunctuation) table[c.unicode()] = true;
   return table;
 }();
+// Beyond the punctuation table, what splits words: the blank, and every other
+// ASCII character that is neither a letter nor a digit ("key=value", "memory\\n",
+// "`code`|pipe") except the colon, which keeps "a:b" one word.
+inline constexpr std::array<bool, 128> kAsciiWordSeparator = [] {
+  std::array<bool, 128> table = kAsciiPunctuation;
+  for (char c : {' ', '"', '=', '\\', '`', '|', '\x7f'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 bool IsWideWordSeparator(char16_t c);
 }  // namespace detail
 
 // True for a character that ends a written word: a blank, a punctuation character,
-// and beyond ASCII every space, dash, bracket and quotation mark (a typographic
-// apostrophe splits "don’t" as the typewriter one splits "don't").
+// any ASCII symbol but the colon, and beyond ASCII every space, dash, bracket and
+// quotation mark (a typographic apostrophe splits "don’t" as the typewriter one
+// splits "don't").
 inline bool IsWordSeparator(QChar c) {
   const char16_t u = c.unicode();
-  return u < 128 ? (u == u' ' || detail::kAsciiPunctuation[u]) : detail::IsWideWordSeparator(u);
+  return u < 128 ? detail::kAsciiWordSeparator[u] : detail::IsWideWordSeparator(u);
 }
 
 // The written word inside a piece: what is neither a letter, a digit nor a
-// combining mark is trimmed from both ends ("\"memories\"" -> memories, "word:" ->
-// word); inner characters stay ("a:b" is one word).
+// combining mark is trimmed from both ends ("word:" -> word, "«word»" -> word);
+// inner characters stay ("a:b" is one word).
 QStringView TrimToWord(QStringView piece);
 
 namespace detail {

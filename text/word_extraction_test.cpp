@@ -161,10 +161,10 @@ TEST(IndexWords, Pipeline) {
       {QString(31, u'a') + " " + QString(30, u'b'), {QString(30, u'b')}},
       {"The THE the And cats", {"cat"}},
       {"... ,,, ()", {}},
-      // Outside the punctuation table a character splits nothing, but is trimmed
-      // from the ends of a word.
-      {"a:b e=mc key: \"quoted\" `back` |pipe| \\path\\",
-       {"a:b", "e=mc", "kei", "quot", "back", "pipe", "path"}},
+      // Every ASCII symbol splits words but the colon, which is trimmed from the
+      // ends of a word and joins "a:b".
+      {"a:b e=mc key: \"quoted\" `back` |pipe| \\path\\ memory\\n :ref:`memory`",
+       {"a:b", "e", "mc", "kei", "quot", "back", "pipe", "path", "memori", "n", "ref", "memori"}},
       {"WIDGETS widgets", {"WIDGET", "widget"}},
       {"tab\tseparated line\nfeed", {"tab", "separ", "line", "feed"}},
       // Typographic punctuation splits and trims like its typewriter forms.

@@ -87,7 +87,8 @@ void ResultTextBox::ScrollTo(qsizetype position) {
   // Scrolled by the bar, not by moving the text cursor: the cursor's own format
   // would spill the highlight onto text next to it.
   QTextCursor c(m_box->document());
-  c.setPosition(static_cast<int>(std::clamp<qsizetype>(position, 0, m_box->document()->characterCount() - 1)));
+  c.setPosition(
+      static_cast<int>(std::clamp<qsizetype>(position, 0, m_box->document()->characterCount() - 1)));
   QScrollBar* bar = m_box->verticalScrollBar();
   bar->setValue(bar->value() + m_box->cursorRect(c).top());
 }
