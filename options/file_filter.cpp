@@ -29,17 +29,18 @@ bool PassesFilter(const FilterSettings& filter, const QString& path, const QStri
   if (files.isEmpty()) return true;
   qint64 size = 0;
   QDateTime modified;
+  bool dated = true;  // a file without a time lets the date test pass
   for (const QString& file : files) {
     const QFileInfo info(file);
     if (file.isEmpty() || !info.exists() || !info.isReadable()) return true;
     size += info.size();
     const QDateTime t = info.lastModified();
-    if (!t.isValid()) return true;
-    if (!modified.isValid() || t > modified) modified = t;
+    dated = dated && t.isValid();
+    if (t.isValid() && (!modified.isValid() || t > modified)) modified = t;
   }
   if (filter.sizeOn && (size < qint64(filter.minKBytes) * 1000 || size > qint64(filter.maxKBytes) * 1000))
     return false;
-  if (filter.dateOn) {
+  if (filter.dateOn && dated) {
     const qint64 d = modified.toSecsSinceEpoch();
     if (d < filter.start.toSecsSinceEpoch() || d > filter.end.toSecsSinceEpoch()) return false;
   }
