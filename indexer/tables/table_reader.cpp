@@ -1,5 +1,6 @@
 // The format-independent half of the table interface: connect strings, the
-// choice of reader for a path, the cursor's position bookkeeping and the
+// choice of reader for a path, which type a table directory is opened as and
+// which files hold a table, the cursor's position bookkeeping and the
 // one-field lookup used by the phrase search.
 #include "indexer/tables/table_reader.h"
 
