@@ -50,7 +50,9 @@ struct SearchOptions {
 class SettingsFilter final : public SourceFilter {
  public:
   explicit SettingsFilter(FilterSettings settings) : m_settings(std::move(settings)) {}
-  bool PassesFilter(const QString& path) const override { return tavik::PassesFilter(m_settings, path); }
+  bool PassesFilter(const QString& path, const QStringList& files) const override {
+    return tavik::PassesFilter(m_settings, path, files);
+  }
 
  private:
   FilterSettings m_settings;

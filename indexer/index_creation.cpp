@@ -93,7 +93,11 @@ void IndexCreation::cmdCreate_Click() {
   m_writer->CheckIndexWordsVersion();
   m_listing.reset();
   m_ctx->vocabulary = std::make_unique<Vocabulary>(m_ctx->isStopWord);
-  m_lan.WalkIndexSources([this](const QString& dir) { WalkDirectory(dir); });
+  m_lan.WalkIndexSources([this](const QString& dir) {
+    // The chosen folder's own tables are indexed as its subfolders' are.
+    IndexIsamDirectory(dir);
+    WalkDirectory(dir);
+  });
   m_writer->CommitBatch();
   SetButtons(true, false);
   m_state.IndexBusy = false;
@@ -259,12 +263,7 @@ void IndexCreation::IndexIsamDirectory(const QString& dir) {
 
 bool IndexCreation::HasIsamTables(const QString& dir, const QString& connect) {
   Result<std::unique_ptr<TableDatabase>> opened = OpenDatabase(dir, connect);
-  if (!opened) return false;
-  // Any readable table makes the directory a database of this type: one broken
-  // table must not hide the good ones beside it.
-  for (const TableDef& table : (*opened)->Tables())
-    if (!table.system && m_tables->CountTableRecords(**opened, table.name) >= 0) return true;
-  return false;
+  return opened && ReadsAnyTable(**opened);
 }
 
 bool IndexCreation::IndexIsamDatabase(const QString& dir, const QString& connect) {

@@ -1,7 +1,7 @@
 // Index creation as the user starts it: the Create and Abort buttons of the index
 // tab, the recursive walk of SearchDir (or of the LAN's shares), the choice of what
-// each directory entry is, and the dBASE, Paradox and FoxPro tables found in
-// subdirectories. Files go to DocumentIndexer, tables to TableIndexer.
+// each directory entry is, and the dBASE, Paradox and FoxPro tables found in the
+// chosen directory and below it. Files go to DocumentIndexer, tables to TableIndexer.
 //
 // Runs on the thread that owns the word index; events are let run at every abort
 // poll and inside every log message, so handlers may re-enter (Abort clears

@@ -141,7 +141,7 @@ TEST(IndexCreation, WorkbookAndDatabaseNamesOpenTheFileTheyName) {
 const std::vector<DbfField> kPeopleFields = {
     {"NAME", 'C', 20}, {"QTY", 'N', 5}, {"WHEN", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'C', 30}};
 
-TEST(IndexCreation, DbaseTablesInSubdirectoriesOnly) {
+TEST(IndexCreation, DbaseTablesInTheChosenDirectoryAndBelow) {
   IndexHarness h;
   h.datasources.extensions << QStringLiteral(".dbf");
   const QByteArray table =
@@ -154,10 +154,14 @@ TEST(IndexCreation, DbaseTablesInSubdirectoriesOnly) {
   const QStringList log = h.log.Texts(kIndexLog);
   const qsizetype path = log.indexOf(QStringLiteral("PATH (DATABASE): ") + sub);
   ASSERT_GE(path, 0) << log.join(u'\n').toStdString();
-  EXPECT_EQ(log.value(path + 1), QStringLiteral("1. Processing DB=dBASE III; ; Table=people"));
+  EXPECT_EQ(log.value(path + 1), QStringLiteral("2. Processing DB=dBASE III; ; Table=people"));
   EXPECT_TRUE(log.contains(QStringLiteral("Processed dBASE III datasource.")));
-  EXPECT_FALSE(log.contains(QStringLiteral("PATH (DATABASE): ") + h.root()));
-  // The start directory's table is only a file to it (no reader takes it as text).
+  // The chosen directory's own table is a table too (and, being on the list to
+  // index, also a file that no reader takes as text).
+  EXPECT_EQ(log.mid(0, 3), (QStringList{QStringLiteral("Initiating word index creation."),
+                                        QStringLiteral("PATH (DATABASE): ") + h.root(),
+                                        QStringLiteral("1. Processing DB=dBASE III; ; Table=top")}));
+  EXPECT_TRUE(h.Has(QStringLiteral("BLUE"), h.root(), QStringLiteral("top"), 0, 0));
   EXPECT_TRUE(log.contains(QStringLiteral("Searching : ") + h.root() + QStringLiteral("top.dbf")));
 
   // Text fields only, upper case, one location per (field, row).
@@ -165,13 +169,32 @@ TEST(IndexCreation, DbaseTablesInSubdirectoriesOnly) {
   EXPECT_TRUE(h.Has(QStringLiteral("BLUE"), sub, people, 0, 0));
   EXPECT_TRUE(h.Has(QStringLiteral("WIDGET"), sub, people, 0, 0));
   EXPECT_TRUE(h.Has(QStringLiteral("RED"), sub, people, 4, 0));
-  EXPECT_EQ(h.PlacesOf(QStringLiteral("GADGET")).size(), 1u);
+  EXPECT_EQ(h.PlacesOf(QStringLiteral("GADGET")).size(), 2u);  // in top and in people
   EXPECT_TRUE(h.Has(QStringLiteral("ALPHA"), sub, people, 4, 1));
   for (const Place& p : h.Everything()) {
     if (std::get<2>(p) != people) continue;
     EXPECT_TRUE(std::get<3>(p) == 0 || std::get<3>(p) == 4) << std::get<0>(p).toStdString();
     EXPECT_FALSE(std::get<3>(p) == 0 && std::get<4>(p) == 1);  // the empty NAME of row 1
   }
+}
+
+// Choosing a table directory itself gives its tables the sources its parent's walk
+// gives them, so either choice finds the other's work up to date.
+TEST(IndexCreation, ChoosingATableDirectoryOrItsParentGivesTheSameSources) {
+  IndexHarness h;
+  h.Write(QStringLiteral("tables/people.dbf"), DbaseTable({{"NAME", 'C', 20}}, {{"Blue Widget"}}), Past());
+  const QString sub = h.root() + QStringLiteral("tables/");
+  h.Create(sub);
+  EXPECT_TRUE(h.log.Contains(QStringLiteral("Processed dBASE III datasource.")));
+  EXPECT_TRUE(h.Has(QStringLiteral("WIDGET"), sub, QStringLiteral("people"), 0, 0));
+
+  h.log.messages.clear();
+  h.Create();
+  const QStringList log = h.log.Texts(kIndexLog);
+  const qsizetype at = log.indexOf(QStringLiteral("2. Processing DB=dBASE III; ; Table=people"));
+  ASSERT_GE(at, 0) << log.join(u'\n').toStdString();
+  EXPECT_EQ(log.value(at + 1), QStringLiteral("No need to update."));
+  EXPECT_EQ(h.wordIndex.SourceCount(), 1);
 }
 
 TEST(IndexCreation, TableProgressStepsRoundHalfToEven) {

@@ -31,6 +31,7 @@ const Expected kExpected[] = {
     {"access/complexDataTestV2007.accdb", "Table1", 3, 2, "row3-memo-again"},
     {"xls/test2.xls", "Sheet1", 4, 1, "Plugger"},
     {"xls/test2.xls", "Sheet1", 1, 10, "écrite en français"},
+    {"xls/test2.xls", "Sheet1", 2, 23, "The quick brown fox"},
     {"xls/chinese-provinces.xls", "provinces", 1, 1, "安徽省"},
     {"xls/chinese-provinces.xls", "provinces", 0, 3, "Chongqing"},
     {"xls/testEXCEL_95.xls", "Feuil1", 2, 3, "Square"},

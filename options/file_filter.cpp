@@ -22,23 +22,33 @@ bool TypePasses(const FilterSettings& filter, const QString& path) {
 
 }  // namespace
 
-bool PassesFilter(const FilterSettings& filter, const QString& path) {
+bool PassesFilter(const FilterSettings& filter, const QString& path, const QStringList& files) {
   if (filter.typeOn && !TypePasses(filter, path)) return false;
   if (!filter.sizeOn && !filter.dateOn) return true;
 
-  const QFileInfo info(path);
-  if (path.isEmpty() || !info.exists() || !info.isReadable()) return true;
-  if (filter.sizeOn) {
-    const qint64 size = info.size();
-    if (size < qint64(filter.minKBytes) * 1000 || size > qint64(filter.maxKBytes) * 1000) return false;
+  if (files.isEmpty()) return true;
+  qint64 size = 0;
+  QDateTime modified;
+  bool dated = true;  // a file without a time lets the date test pass
+  for (const QString& file : files) {
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists() || !info.isReadable()) return true;
+    size += info.size();
+    const QDateTime t = info.lastModified();
+    dated = dated && t.isValid();
+    if (t.isValid() && (!modified.isValid() || t > modified)) modified = t;
   }
-  if (filter.dateOn) {
-    const QDateTime modified = info.lastModified();
-    if (!modified.isValid()) return true;
+  if (filter.sizeOn && (size < qint64(filter.minKBytes) * 1000 || size > qint64(filter.maxKBytes) * 1000))
+    return false;
+  if (filter.dateOn && dated) {
     const qint64 d = modified.toSecsSinceEpoch();
     if (d < filter.start.toSecsSinceEpoch() || d > filter.end.toSecsSinceEpoch()) return false;
   }
   return true;
+}
+
+bool PassesFilter(const FilterSettings& filter, const QString& path) {
+  return PassesFilter(filter, path, QStringList{path});
 }
 
 std::optional<qint32> ParseKBytes(const QString& text) {

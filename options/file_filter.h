@@ -23,8 +23,12 @@ struct FilterSettings {
 };
 
 // The tests run in the order type, size, date, and the first that fails
-// decides. The type test needs only the text; a file that cannot be examined
-// (missing, unreadable, an empty path) passes the size and date tests.
+// decides. The type test needs only the path's text. The size and date tests
+// read `files`, the files that hold the source's content: their sizes added,
+// the latest of their modification times. A source that cannot be examined
+// (no files, or one missing or unreadable) passes them.
+bool PassesFilter(const FilterSettings& filter, const QString& path, const QStringList& files);
+// A file source: its content is the path itself.
 bool PassesFilter(const FilterSettings& filter, const QString& path);
 
 // A size text as Apply reads it: a number, its fraction rounded half to even,

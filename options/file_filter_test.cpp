@@ -92,6 +92,43 @@ TEST_F(FileFilterTest, FirstFailingTestDecides) {
   EXPECT_FALSE(PassesFilter(f, Make(QStringLiteral("ok.doc"), 10, inRange)));
 }
 
+// A source held in several files (a table and its memo file) is as large as
+// they are together and as new as the newest of them.
+TEST_F(FileFilterTest, ASourceOfSeveralFilesIsJudgedByThemAll) {
+  FilterSettings f;
+  f.sizeOn = f.dateOn = true;
+  f.minKBytes = 1;
+  f.maxKBytes = 2;
+  f.start = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+  f.end = QDateTime(QDate(2001, 1, 1), QTime(0, 0));
+  const QDateTime in(QDate(2000, 6, 1), QTime(0, 0));
+  const QDateTime late = f.end.addDays(1);
+  const QString dir = m_dir.path() + u'/';
+  const struct {
+    const char* name;
+    QStringList files;
+    bool passes;
+  } cases[] = {
+      {"together within the sizes",
+       {Make(QStringLiteral("a.dbf"), 600, in), Make(QStringLiteral("a.dbt"), 600, in)},
+       true},
+      {"each small, together too large",
+       {Make(QStringLiteral("b.dbf"), 1500, in), Make(QStringLiteral("b.dbt"), 1000, in)},
+       false},
+      {"each too small, together enough",
+       {Make(QStringLiteral("c.dbf"), 500, in), Make(QStringLiteral("c.dbt"), 500, in)},
+       true},
+      {"the newest decides the date",
+       {Make(QStringLiteral("d.dbf"), 600, in), Make(QStringLiteral("d.dbt"), 600, late)},
+       false},
+      {"a file that cannot be examined",
+       {Make(QStringLiteral("e.dbf"), 9000, in), dir + QStringLiteral("gone.dbt")},
+       true},
+      {"no files", {}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PassesFilter(f, dir, c.files), c.passes) << c.name;
+}
+
 TEST(ParseKBytes, RoundsHalfToEvenAndRefusesWhatDoesNotFit) {
   struct Case {
     const char* text;

@@ -64,7 +64,9 @@ class FilterPage {
 
   // The filter as the search sees it now.
   FilterSettings Settings() const;
-  bool PassesFilter(const QString& path) const { return tavik::PassesFilter(Settings(), path); }
+  bool PassesFilter(const QString& path, const QStringList& files) const {
+    return tavik::PassesFilter(Settings(), path, files);
+  }
 
   struct Snapshot {
     QStringList byTypeBox, availableBox;

@@ -49,7 +49,11 @@ class Options final : public DatasourceTest, public SourceFilter {
   QDateTime dateFilter() const { return m_filters.dateFilter; }
   void setDateFilter(const QDateTime& value) { m_filters.dateFilter = value; }
   bool isScheduledUpdate() const { return m_schedule.schedule.isScheduledUpdate(); }
-  bool PassesFilter(const QString& path) const override { return m_filters.PassesFilter(path); }
+  bool PassesFilter(const QString& path, const QStringList& files) const override {
+    return m_filters.PassesFilter(path, files);
+  }
+  // A file source, whose content is the path itself.
+  bool PassesFilter(const QString& path) const { return PassesFilter(path, QStringList{path}); }
   // Start-up: the extension lists from the store into all four list boxes,
   // schedule and filters off, then a snapshot.
   void InitFT();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tavik {
 
@@ -18,9 +19,12 @@ class DatasourceTest {
 class SourceFilter {
  public:
   virtual ~SourceFilter() = default;
-  // `path` is the source's file (for a table, its database file); empty when
-  // the source is no longer known.
-  virtual bool PassesFilter(const QString& path) const = 0;
+  // `path` is the source as the word index names it (a file, a database file,
+  // or a directory of tables); empty when the source is no longer known. The
+  // type test reads it. `files` are the files that hold the source's content
+  // (a file's is its path, a directory table's its table and memo files),
+  // which the size and date tests read.
+  virtual bool PassesFilter(const QString& path, const QStringList& files) const = 0;
 };
 
 }  // namespace tavik

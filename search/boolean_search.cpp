@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "indexer/tables/table_reader.h"
 #include "search/search_messages.h"
 #include "storage/word_index.h"
 #include "text/word_extraction.h"
@@ -26,7 +27,12 @@ bool BooleanSearch::Passes(qint64 sourceId) {
   if (!m_filter) return true;
   auto it = m_passes.constFind(sourceId);
   if (it != m_passes.constEnd()) return *it;
-  const bool passes = m_filter->PassesFilter(m_index.GetSourcePath(sourceId));
+  SourceRecord source;  // left empty when the source is no longer known
+  m_index.FindSourceRecord(sourceId, source);
+  // A table's size and time are its own files', not its directory's.
+  const QStringList files = source.TableName == kFileTableName ? QStringList{source.Source}
+                                                               : TableFiles(source.Source, source.TableName);
+  const bool passes = m_filter->PassesFilter(source.Source, files);
   m_passes.insert(sourceId, passes);
   return passes;
 }

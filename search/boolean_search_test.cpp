@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <map>
@@ -12,6 +14,7 @@
 #include <set>
 #include <tuple>
 
+#include "options/file_filter.h"
 #include "search/search_messages.h"
 #include "search/testsupport/test_index.h"
 
@@ -23,7 +26,7 @@ using Triple = std::tuple<qint64, qint64, qint64>;
 class RejectingFilter final : public SourceFilter {
  public:
   explicit RejectingFilter(QString suffix) : m_suffix(std::move(suffix)) {}
-  bool PassesFilter(const QString& path) const override {
+  bool PassesFilter(const QString& path, const QStringList&) const override {
     ++calls;
     return !path.endsWith(m_suffix);
   }
@@ -167,6 +170,54 @@ TEST_F(BooleanSearchTest, AFilteredSourceIsNeverReturnedAndEachSourceIsTestedOnc
   next.AnyWordsThesaurusSearch(q);
   EXPECT_EQ(Sources(q), (std::vector<qint64>{a, c}));
   EXPECT_EQ(filter.calls, 6) << "a new search asks the filter again";
+}
+
+// The result filter as the options apply it.
+class SettingsFilter final : public SourceFilter {
+ public:
+  explicit SettingsFilter(FilterSettings settings) : m_settings(std::move(settings)) {}
+  bool PassesFilter(const QString& path, const QStringList& files) const override {
+    return tavik::PassesFilter(m_settings, path, files);
+  }
+
+ private:
+  FilterSettings m_settings;
+};
+
+// A table of a directory is as large and as new as its own files, not its directory.
+TEST_F(BooleanSearchTest, ADirectoryTableIsFilteredByItsOwnFiles) {
+  const QString dir = t.Dir() + QStringLiteral("tables/");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QDateTime in(QDate(2000, 6, 1), QTime(12, 0));
+  const auto make = [&](const QString& name, qint64 size, const QDateTime& modified) {
+    QFile f(dir + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+  };
+  make(QStringLiteral("people.dbf"), 700, in);
+  make(QStringLiteral("people.dbt"), 700, in);
+  make(QStringLiteral("big.dbf"), 2500, in);
+  make(QStringLiteral("edited.dbf"), 700, in);
+  make(QStringLiteral("edited.dbt"), 700, in.addYears(2));
+  std::map<QString, qint64> ids;
+  for (const QString& table : {QStringLiteral("people"), QStringLiteral("big"), QStringLiteral("edited")}) {
+    ids[table] = t.AddSource(dir, table);
+    t.AddWords(ids[table], {QStringLiteral("widget")});
+  }
+  ASSERT_TRUE(t.index.LoadSources());
+
+  FilterSettings settings;
+  settings.sizeOn = settings.dateOn = true;
+  settings.minKBytes = 1;
+  settings.maxKBytes = 2;
+  settings.start = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+  settings.end = QDateTime(QDate(2001, 1, 1), QTime(0, 0));
+  SettingsFilter filter(settings);
+  BooleanSearch search = Search(&filter);
+  QueryRecord q = Query({QStringLiteral("widget")});
+  search.AnyWordsSearch(q);
+  EXPECT_EQ(Sources(q), (std::vector<qint64>{ids[QStringLiteral("people")]}));
 }
 
 TEST_F(BooleanSearchTest, StopLogsTheWarningAndEndsTheSearch) {

@@ -18,16 +18,9 @@ struct FieldTextReader::Impl {
     if (path.contains(QLatin1String(".xls"))) return OpenDatabase(path, QLatin1String(kExcelConnect));
     if (path.contains(QLatin1String(".mdb")) || path.contains(QLatin1String(".accdb")))
       return OpenDatabase(path, QString());
-    for (const QString& connect : IsamConnectStrings()) {
-      Result<std::unique_ptr<TableDatabase>> db = OpenDatabase(path, connect);
-      if (!db) continue;
-      for (const TableDef& table : (*db)->Tables()) {
-        if (table.system) continue;
-        if ((*db)->CountRecords(table.name).ok()) return db;
-        break;
-      }
-    }
-    return std::unique_ptr<TableDatabase>();
+    Result<TableDirectory> directory = OpenTableDirectory(path);
+    if (!directory) return std::unique_ptr<TableDatabase>();
+    return std::move(directory->database);
   }
 };
 

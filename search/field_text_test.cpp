@@ -59,5 +59,13 @@ TEST_F(FieldTextTest, ARowOrTableGoneSinceIndexingLogsAndGivesNothing) {
   EXPECT_TRUE(m_log.messages.empty()) << "a directory no table type reads gives nothing without a message";
 }
 
+TEST_F(FieldTextTest, ATableIsFoundBehindABrokenOneAsIndexingFindsIt) {
+  test::WriteFile(Tables() + QStringLiteral("aaa.dbf"), "not a table, the first in the directory\n");
+  FieldTextReader reader(m_log);
+  EXPECT_EQ(reader.GetFieldText(Tables(), QStringLiteral("dbase_8b"), 0, 9).trimmed(),
+            QStringLiteral("Ten records stored in this database"));
+  EXPECT_TRUE(m_log.messages.empty());
+}
+
 }  // namespace
 }  // namespace tavik

@@ -183,8 +183,8 @@ class DbaseDirectory final : public TableDatabase {
     for (const QString& file : TableFilesIn(dir, QStringLiteral("dbf"))) {
       const QString path = dir + file;
       m_files.push_back(path);
-      m_tables.push_back({QFileInfo(file).completeBaseName(), false,
-                          LatestModification({path, CompanionFile(path, {"dbt", "fpt"})})});
+      m_tables.push_back(
+          {QFileInfo(file).completeBaseName(), false, LatestModification({path, MemoFileOf(path)})});
     }
   }
 

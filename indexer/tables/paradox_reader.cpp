@@ -219,8 +219,8 @@ class ParadoxDirectory final : public TableDatabase {
     for (const QString& file : TableFilesIn(dir, QStringLiteral("db"))) {
       const QString path = dir + file;
       m_files.push_back(path);
-      m_tables.push_back({QFileInfo(file).completeBaseName(), false,
-                          LatestModification({path, CompanionFile(path, {"mb"})})});
+      m_tables.push_back(
+          {QFileInfo(file).completeBaseName(), false, LatestModification({path, MemoFileOf(path)})});
     }
   }
 

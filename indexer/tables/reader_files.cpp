@@ -60,6 +60,22 @@ QString CompanionFile(const QString& tableFile, std::initializer_list<const char
   return QString();
 }
 
+QString MemoFileOf(const QString& tableFile) {
+  const QString suffix = QFileInfo(tableFile).suffix();
+  if (suffix.compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0)
+    return CompanionFile(tableFile, {"dbt", "fpt"});
+  if (suffix.compare(QLatin1String("db"), Qt::CaseInsensitive) == 0) return CompanionFile(tableFile, {"mb"});
+  return QString();
+}
+
+QString TableFileNamed(const QString& dir, const QString& suffix, const QString& table) {
+  const QStringList files = TableFilesIn(dir, suffix);
+  for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+    for (const QString& file : files)
+      if (QFileInfo(file).completeBaseName().compare(table, cs) == 0) return dir + file;
+  return QString();
+}
+
 Status CorruptStatus(const QString& where, const QString& what) {
   return Status::Error(ErrorKind::Corrupt, where + QStringLiteral(": ") + what);
 }

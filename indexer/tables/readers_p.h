@@ -33,6 +33,15 @@ QStringList TableFilesIn(const QString& dir, const QString& suffix);
 // table), matching the suffix's case-insensitively; empty when there is none.
 QString CompanionFile(const QString& tableFile, std::initializer_list<const char*> suffixes);
 
+// The memo file beside a table file, by the table file's suffix: .dbt or .fpt
+// beside a .dbf, .mb beside a .db; empty when there is none.
+QString MemoFileOf(const QString& tableFile);
+
+// The table file of a directory's table: dir + the file with that suffix whose
+// base name is `table` (exactly, else ignoring case, as FindTable matches);
+// empty when there is none.
+QString TableFileNamed(const QString& dir, const QString& suffix, const QString& table);
+
 // "Corrupt" and "I/O" failures with the usual context in front.
 Status CorruptStatus(const QString& where, const QString& what);
 Status IoStatus(const QString& where, const QString& what);

@@ -1,12 +1,14 @@
 // The format-independent half of the table interface: connect strings, the
-// choice of reader for a path, the cursor's position bookkeeping and the
+// choice of reader for a path, which type a table directory is opened as and
+// which files hold a table, the cursor's position bookkeeping and the
 // one-field lookup used by the phrase search.
 #include "indexer/tables/table_reader.h"
 
-#include "indexer/tables/readers_p.h"
-
 #include <QFile>
 #include <QFileInfo>
+
+#include "common/paths.h"
+#include "indexer/tables/readers_p.h"
 
 namespace tavik {
 
@@ -115,6 +117,33 @@ Result<std::unique_ptr<TableDatabase>> OpenDatabase(const QString& path, const Q
   }
   return Status::Error(ErrorKind::Invalid,
                        QStringLiteral("%1: unknown connect string \"%2\"").arg(path, connect));
+}
+
+bool ReadsAnyTable(TableDatabase& database) {
+  for (const TableDef& table : database.Tables())
+    if (!table.system && database.CountRecords(table.name).ok()) return true;
+  return false;
+}
+
+Result<TableDirectory> OpenTableDirectory(const QString& dir) {
+  for (const QString& connect : IsamConnectStrings()) {
+    Result<std::unique_ptr<TableDatabase>> opened = OpenDatabase(dir, connect);
+    if (opened && ReadsAnyTable(**opened)) return TableDirectory{connect, std::move(*opened)};
+  }
+  return Status::Error(ErrorKind::NotFound, dir + QStringLiteral(": no table of it can be read"));
+}
+
+QStringList TableFiles(const QString& database, const QString& table) {
+  const QFileInfo info(database);
+  if (!info.isDir()) return info.isFile() ? QStringList{database} : QStringList();
+  const QString dir = WithTrailingSlash(database);
+  for (const char* suffix : {"dbf", "db"}) {
+    const QString file = TableFileNamed(dir, QLatin1String(suffix), table);
+    if (file.isEmpty()) continue;
+    const QString memo = MemoFileOf(file);
+    return memo.isEmpty() ? QStringList{file} : QStringList{file, memo};
+  }
+  return {};
 }
 
 Result<QString> ReadFieldText(TableDatabase& database, const QString& table, int field, qint64 record) {

@@ -149,6 +149,29 @@ const QStringList& IsamConnectStrings();
 // recognised by their content, so a .xls that is really a zip workbook opens.
 Result<std::unique_ptr<TableDatabase>> OpenDatabase(const QString& path, const QString& connect);
 
+// Whether any of the database's tables other than system tables reads to its
+// end. A directory is a database of an ISAM type when one of its tables is:
+// a broken table must not hide the good ones beside it.
+bool ReadsAnyTable(TableDatabase& database);
+
+// A directory of dBASE, FoxPro or Paradox tables, opened as the first ISAM
+// type (in IsamConnectStrings order) for which ReadsAnyTable holds, with that
+// type's connect string. Indexing, the phrase search and the viewer all open
+// directories this way, so they agree on the tables a directory holds.
+struct TableDirectory {
+  QString connect;
+  std::unique_ptr<TableDatabase> database;
+};
+// NotFound when no type reads a table of dir.
+Result<TableDirectory> OpenTableDirectory(const QString& dir);
+
+// The files that hold a table's rows, for what can be asked of a file (its
+// size, its time): for a directory (ending in "/") the table's own file and its
+// memo file when there is one, the dBASE/FoxPro .dbf before the Paradox .db as
+// the ISAM types are tried; for an Access database or a workbook the file
+// itself. Only files that exist are listed.
+QStringList TableFiles(const QString& database, const QString& table);
+
 // The text of one field of one row, reopening the table and moving to the row
 // (what the phrase search and the viewer need). A null or non-text value gives
 // "". Fails with the reason when the table, row or field is not there.

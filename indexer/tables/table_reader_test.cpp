@@ -5,12 +5,14 @@
 // creation expects.
 #include "indexer/tables/table_reader.h"
 
-#include "common/testsupport/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "common/testsupport/test_support.h"
 
 namespace tavik {
 namespace {
@@ -63,6 +65,7 @@ const Located kLocated[] = {
     {"xls/test2.xls", kExcel, "Sheet1", 2, 8, "┌──┐"},
     {"xls/test2.xls", kExcel, "Sheet1", 1, 12, "horizontally merged cell"},
     {"xls/test2.xls", kExcel, "Sheet1", 1, 22, "\"doubly quoted string\""},
+    {"xls/test2.xls", kExcel, "Sheet1", 2, 23, "The quick brown fox"},  // a formula's last value
     {"xls/chinese-provinces.xls", kExcel, "provinces", 1, 1, "安徽省"},
     {"xls/chinese-provinces.xls", kExcel, "provinces", 1, 2, "北京市"},
     {"xls/chinese-provinces.xls", kExcel, "provinces", 1, 3, "重庆市"},
@@ -71,7 +74,8 @@ const Located kLocated[] = {
     {"xls/testEXCEL_95.xls", kExcel, "Feuil1", 0, 0, "Sample Excel Worksheet - Numbers and their Squares"},
     {"xls/testEXCEL_95.xls", kExcel, "Feuil1", 2, 3, "Square"},
     {"xls/testEXCEL_95.xls", kExcel, "Feuil1", 4, 3, "Formatted"},
-    {"xls/testEXCEL_95.xls", kExcel, "Feuil1", 0, 21, "Written and saved in Microsoft Excel X for Mac Service Release 1.\n"},
+    {"xls/testEXCEL_95.xls", kExcel, "Feuil1", 0, 21,
+     "Written and saved in Microsoft Excel X for Mac Service Release 1.\n"},
     {"xls/biff5-label-records.xls", kExcel, "worksheet1", 0, 0, "Table for Time Range: 21/01/2017"},
     {"xls/biff5-label-records.xls", kExcel, "worksheet1", 0, 1, "Initial Data"},
     {"xls/biff5-label-records.xls", kExcel, "worksheet1", 2, 2, "AUBURN SW AQS CO 1h average [ppm]"},
@@ -83,7 +87,8 @@ const Located kLocated[] = {
     {"xlsx/DataTableCities.xlsx", kExcel, "Table", 8, 10, "Longyearbyen, Svalbard"},
     {"xlsx/DataTableCities.xlsx", kExcel, "Table", 8, 2, "Pyongyang, North Korea"},
     {"xlsx/DataTableCities.xlsx", kExcel, "PivotTable", 1, 17, "Grand Total"},
-    {"xlsx/DataTableCities.xlsx", kExcel, "Formula", 3, 2, "Total city proper population in world's 12 largest cities"},
+    {"xlsx/DataTableCities.xlsx", kExcel, "Formula", 3, 2,
+     "Total city proper population in world's 12 largest cities"},
     {"xlsx/right-to-left.xlsx", kExcel, "English", 0, 3, "Hebrew and Arabic"},
     {"xlsx/right-to-left.xlsx", kExcel, "عربى", 0, 0, "نص"},
     {"xlsx/right-to-left.xlsx", kExcel, "عربى", 0, 3, " עִבְרִית and اَلْعَرَبِيَّةُ"},
@@ -263,11 +268,6 @@ TEST(TableReaderTest, ListsTablesWithSystemFlagAndModificationTime) {
 
 // What the libraries (or the formats) do not give, pinned so a change shows.
 TEST(TableReaderTest, PinsValuesTheReadersCannotGive) {
-  // The reading library returns formula cells of .xls as null, so the cached
-  // string "The quick brown fox" of C24 is not read.
-  auto xls = Open(QStringLiteral("xls/test2.xls"), kExcel);
-  ASSERT_TRUE(xls);
-  EXPECT_EQ(ReadFieldText(*xls, QStringLiteral("Sheet1"), 2, 23).value_or(QStringLiteral("?")), QString());
   // Comments are not cell values: A3 of a sheet gives its own text only.
   auto xlsx = Open(QStringLiteral("xlsx/right-to-left.xlsx"), kExcel);
   ASSERT_TRUE(xlsx);
@@ -312,6 +312,71 @@ TEST(TableReaderTest, ConnectStringsPickTheReader) {
   auto book = OpenDatabase(renamed, kExcel);
   ASSERT_TRUE(book.ok()) << book.status().message().toStdString();
   EXPECT_EQ((*book)->Tables().size(), 3u);
+}
+
+// A directory is opened as the first type that reads any of its tables, whatever
+// stands before that table; its tables' files are found by the table's name.
+TEST(TableReaderTest, ADirectoryIsOpenedByAnyTableItCanRead) {
+  const QByteArray junk("not a table at all, only text\n");
+  const auto copy = [](const QString& from, const QString& dir) {
+    EXPECT_TRUE(QFile::copy(test::Fixture(from), dir + QFileInfo(from).fileName())) << from.toStdString();
+  };
+  const struct {
+    const char* name;
+    QStringList fixtures;  // copied in
+    QStringList broken;    // written as junk
+    const char* connect;   // nullptr: no type reads it
+  } cases[] = {
+      {"a broken first table",
+       {QStringLiteral("dbf/dbase_8b.dbf"), QStringLiteral("dbf/dbase_8b.dbt")},
+       {QStringLiteral("aaa.dbf")},
+       "dBASE III;"},
+      {"broken dBASE tables beside Paradox ones",
+       {QStringLiteral("paradox/FILMS.DB")},
+       {QStringLiteral("aaa.dbf"), QStringLiteral("zzz.dbf")},
+       "Paradox 3.x;"},
+      {"only broken tables", {}, {QStringLiteral("aaa.dbf"), QStringLiteral("bbb.db")}, nullptr},
+      {"no tables", {}, {QStringLiteral("notes.txt")}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    for (const QString& f : c.fixtures) copy(f, dir);
+    for (const QString& b : c.broken) test::WriteFile(dir + b, junk);
+    Result<TableDirectory> opened = OpenTableDirectory(dir);
+    if (!c.connect) {
+      EXPECT_EQ(opened.status().kind(), ErrorKind::NotFound);
+      continue;
+    }
+    ASSERT_TRUE(opened.ok()) << opened.status().message().toStdString();
+    EXPECT_EQ(opened->connect, QString::fromLatin1(c.connect));
+    EXPECT_TRUE(ReadsAnyTable(*opened->database));
+  }
+
+  // The files of a table: the table file and its memo file, matched ignoring case.
+  const QString dbf = test::Fixture(QStringLiteral("dbf")) + u'/';
+  const QString paradox = test::Fixture(QStringLiteral("paradox")) + u'/';
+  const QString xls = test::Fixture(QStringLiteral("xls/test2.xls"));
+  const struct {
+    QString database;
+    const char* table;
+    QStringList files;
+  } files[] = {
+      {dbf, "dbase_8b", {dbf + QStringLiteral("dbase_8b.dbf"), dbf + QStringLiteral("dbase_8b.dbt")}},
+      {dbf, "DBASE_30", {dbf + QStringLiteral("dbase_30.dbf"), dbf + QStringLiteral("dbase_30.fpt")}},
+      {dbf, "dbase_03", {dbf + QStringLiteral("dbase_03.dbf")}},
+      {paradox,
+       "HERCULES",
+       {paradox + QStringLiteral("HERCULES.DB"), paradox + QStringLiteral("HERCULES.MB")}},
+      {dbf, "gone", {}},
+      {xls, "Sheet1", {xls}},
+      {dbf + QStringLiteral("gone.xls"), "Sheet1", {}},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.table);
+    EXPECT_EQ(TableFiles(f.database, QString::fromLatin1(f.table)), f.files);
+  }
 }
 
 TEST(TableReaderTest, MovingAndLookingUpOutsideTheTableFails) {

@@ -1,15 +1,19 @@
 // Excel 97-2003 (and older BIFF) workbooks through FreeXL. Each worksheet is a
 // table; field N is column N counted from column A and row R the sheet's row R
 // counted from its first row, so a location names one cell. Only text cells
-// are read as text. The library loads every cell at open, so the file is
-// checked first (biff_preflight) to keep that load bounded.
-#include "indexer/tables/biff_preflight.h"
-#include "indexer/tables/readers_p.h"
-
+// are read as text, formula cells by the text they last computed, which the
+// library does not read (biff_formulas_p.h). The library loads every cell at
+// open, so the file is checked first (biff_preflight) to keep that load bounded.
 #include <freexl.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+
+#include "indexer/tables/biff_formulas_p.h"
+#include "indexer/tables/biff_preflight.h"
+#include "indexer/tables/compound_file_p.h"
+#include "indexer/tables/readers_p.h"
 
 namespace tavik {
 
@@ -59,10 +63,18 @@ FreeXL_CellValue Cell(const void* handle, unsigned row, unsigned column) {
   return v;
 }
 
+using FormulaTexts = QHash<quint64, QString>;
+
 class XlsCursor final : public TableCursor {
  public:
-  XlsCursor(QString where, std::shared_ptr<Workbook> book, unsigned sheet, qint64 rows, std::vector<FieldDef> fields)
-      : m_where(std::move(where)), m_book(std::move(book)), m_sheet(sheet), m_rows(rows), m_fields(std::move(fields)) {}
+  XlsCursor(QString where, std::shared_ptr<Workbook> book, unsigned sheet, qint64 rows,
+            std::vector<FieldDef> fields, std::shared_ptr<const FormulaTexts> formulas)
+      : m_where(std::move(where)),
+        m_book(std::move(book)),
+        m_sheet(sheet),
+        m_rows(rows),
+        m_fields(std::move(fields)),
+        m_formulas(std::move(formulas)) {}
 
   const std::vector<FieldDef>& Fields() override { return m_fields; }
 
@@ -76,8 +88,10 @@ class XlsCursor final : public TableCursor {
       return {};
     }
     const FreeXL_CellValue v = Cell(m_book->handle, static_cast<unsigned>(m_row), static_cast<unsigned>(ordinal));
-    if (!IsText(v)) return {};
-    return QString::fromUtf8(v.value.text_value);
+    if (IsText(v)) return QString::fromUtf8(v.value.text_value);
+    const auto formula = m_formulas->constFind(FormulaCellKey(quint32(m_row), quint32(ordinal)));
+    if (formula != m_formulas->constEnd()) return *formula;
+    return {};
   }
 
  protected:
@@ -93,13 +107,16 @@ class XlsCursor final : public TableCursor {
   unsigned m_sheet;
   qint64 m_rows;
   std::vector<FieldDef> m_fields;
+  std::shared_ptr<const FormulaTexts> m_formulas;
   qint64 m_row = -1;
 };
 
 class XlsWorkbook final : public TableDatabase {
  public:
-  XlsWorkbook(const QString& path, std::shared_ptr<Workbook> book, std::vector<TableDef> sheets)
-      : TableDatabase(path), m_book(std::move(book)) {
+  // formulas: each sheet's formula texts, in sheet order.
+  XlsWorkbook(const QString& path, std::shared_ptr<Workbook> book, std::vector<TableDef> sheets,
+              std::vector<std::shared_ptr<const FormulaTexts>> formulas)
+      : TableDatabase(path), m_book(std::move(book)), m_formulas(std::move(formulas)) {
     m_tables = std::move(sheets);
   }
 
@@ -115,7 +132,7 @@ class XlsWorkbook final : public TableDatabase {
     if (rc != FREEXL_OK) return CorruptStatus(where, FreeXlError(rc));
     // The declared dimensions may take in formatted but empty cells; the
     // table ends at the last row and column holding a value. A column is a
-    // text field when any of its cells holds text.
+    // text field when any of its cells holds text, a formula's text included.
     qint64 lastRow = -1;
     std::vector<bool> text(columns, false);
     int lastColumn = -1;
@@ -128,22 +145,53 @@ class XlsWorkbook final : public TableDatabase {
         if (IsText(v)) text[c] = true;
       }
     }
+    const std::shared_ptr<const FormulaTexts>& formulas = m_formulas[index];
+    for (auto it = formulas->constBegin(); it != formulas->constEnd(); ++it) {
+      const quint64 r = it.key() >> 32;
+      const quint64 c = it.key() & 0xFFFFFFFFu;
+      if (r >= rows || c >= columns) continue;  // outside the sheet the library reads
+      lastRow = qMax<qint64>(lastRow, qint64(r));
+      lastColumn = qMax(lastColumn, int(c));
+      text[c] = true;
+    }
     std::vector<FieldDef> fields;
     for (int c = 0; c <= lastColumn; ++c)
       fields.push_back({QStringLiteral("F%1").arg(c + 1), text[c] ? kFieldText : kFieldDouble});
     return std::unique_ptr<TableCursor>(
-        std::make_unique<XlsCursor>(where, m_book, index, lastRow + 1, std::move(fields)));
+        std::make_unique<XlsCursor>(where, m_book, index, lastRow + 1, std::move(fields), formulas));
   }
 
  private:
   std::shared_ptr<Workbook> m_book;
+  std::vector<std::shared_ptr<const FormulaTexts>> m_formulas;
 };
+
+// Each sheet's formula texts, found by the sheet's name; by position when the
+// names do not meet but the sheets are as many (a name the library decoded
+// otherwise).
+std::vector<std::shared_ptr<const FormulaTexts>> FormulasBySheet(const std::vector<TableDef>& sheets,
+                                                                 std::vector<FormulaSheet> found) {
+  std::vector<std::shared_ptr<const FormulaTexts>> out;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    FormulaTexts texts;
+    auto named = std::find_if(found.begin(), found.end(),
+                              [&](const FormulaSheet& f) { return f.name == sheets[i].name; });
+    if (named != found.end())
+      texts = std::move(named->texts);
+    else if (found.size() == sheets.size())
+      texts = std::move(found[i].texts);
+    out.push_back(std::make_shared<const FormulaTexts>(std::move(texts)));
+  }
+  return out;
+}
 
 }  // namespace
 
 Result<std::unique_ptr<TableDatabase>> OpenXlsWorkbook(const QString& path) {
   if (!QFileInfo(path).isFile()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
-  if (Status s = CheckBiffWorkbook(path, kMaxCells); !s.ok()) return s;
+  Result<QByteArray> stream = ReadWorkbookStream(path);
+  if (!stream) return stream.status();
+  if (Status s = CheckBiffStream(path, *stream, kMaxCells); !s.ok()) return s;
   auto book = std::make_shared<Workbook>();
   const QByteArray name = QFile::encodeName(path);
   int rc = freexl_open(name.constData(), &book->handle);
@@ -166,7 +214,9 @@ Result<std::unique_ptr<TableDatabase>> OpenXlsWorkbook(const QString& path) {
     if (rc != FREEXL_OK) return CorruptStatus(path, FreeXlError(rc));
     sheets.push_back({QString::fromUtf8(sheetName ? sheetName : ""), false, updated});
   }
-  return std::unique_ptr<TableDatabase>(std::make_unique<XlsWorkbook>(path, std::move(book), std::move(sheets)));
+  auto formulas = FormulasBySheet(sheets, ReadFormulaTexts(*stream));
+  return std::unique_ptr<TableDatabase>(
+      std::make_unique<XlsWorkbook>(path, std::move(book), std::move(sheets), std::move(formulas)));
 }
 
 }  // namespace tavik
