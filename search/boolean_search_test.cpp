@@ -247,6 +247,37 @@ TEST_F(BooleanSearchTest, AClosedIndexIsAFailureOfTheSearch) {
                                                   kConjunctiveSearchError, kDisjunctiveSearchError}));
 }
 
+// An engine error while words are looked up is the search's failure, not a search
+// that found nothing.
+TEST(BooleanSearchFailure, AnEngineErrorDuringALookupIsReported) {
+  for (const char* dropped : {"tblWords", "tblWordLocation"}) {
+    test::TestIndex t;
+    t.AddFile(QStringLiteral("a.txt"), QStringLiteral("apple pear"));
+    Database other;
+    ASSERT_TRUE(
+        other.Open(t.Dir() + QStringLiteral("WordIndex.mdb"), QStringLiteral("test"), OpenMode::ReadWrite)
+            .ok());
+    ASSERT_TRUE(other.Execute(QStringLiteral("DROP TABLE %1;").arg(QLatin1String(dropped))).ok());
+    other.Close();
+    SharedState state;
+    state.SearchBusy = true;
+    test::CountingPump pump;
+    BooleanSearch search(t.index, nullptr, state, t.log, pump);
+    QueryRecord all = Query({QStringLiteral("apple"), QStringLiteral("pear")});
+    search.AllWordsSearch(all, false);
+    QueryRecord any = Query({QStringLiteral("apple"), QStringLiteral("pear")});
+    search.AnyWordsSearch(any);
+    QueryRecord allGroups = ThesaurusQuery({{QStringLiteral("apple")}, {QStringLiteral("pear")}});
+    search.AllWordsThesaurusSearch(allGroups);
+    QueryRecord anyGroups = ThesaurusQuery({{QStringLiteral("apple")}, {QStringLiteral("pear")}});
+    search.AnyWordsThesaurusSearch(anyGroups);
+    EXPECT_EQ(t.log.Texts(kSearchLog), (QStringList{kConjunctiveSearchError, kDisjunctiveSearchError,
+                                                    kConjunctiveSearchError, kDisjunctiveSearchError}))
+        << dropped;
+    EXPECT_TRUE(all.Locations.empty());
+  }
+}
+
 // Random corpus, random queries: the searches against a scan of what was indexed.
 TEST_F(BooleanSearchTest, ResultsMatchABruteForceScanOfARandomCorpus) {
   const QStringList vocabulary = {QStringLiteral("red"),  QStringLiteral("blue"), QStringLiteral("green"),
@@ -254,7 +285,7 @@ TEST_F(BooleanSearchTest, ResultsMatchABruteForceScanOfARandomCorpus) {
                                   QStringLiteral("sun"),  QStringLiteral("moon")};
   std::mt19937 rng(7);
   std::map<QString, std::vector<Triple>> truth;  // word -> its locations in index order
-  std::set<qint64> tables;                        // sources a filter of ".mdb" rejects
+  std::set<qint64> tables;                       // sources a filter of ".mdb" rejects
   t.index.Begin();
   for (int s = 0; s < 6; ++s) {
     const bool table = s % 2 == 0;
