@@ -259,6 +259,7 @@ void IndexCreation::IndexAccessDatabase(const QString& dir, const QString& base,
   if (!opened) {
     m_ctx->Log(QStringLiteral("WARNING: Failed to open database ") + dir + base + ext + QStringLiteral(" (") +
                opened.status().message() + QStringLiteral(")."));
+    ++m_ctx->tally.failed;
     return;
   }
   TableDatabase& database = **opened;
@@ -279,6 +280,7 @@ void IndexCreation::IndexExcelWorkbook(const QString& dir, const QString& base, 
   if (!opened) {
     m_ctx->Log(QStringLiteral("WARNING: Failed to open workbook ") + dir + base + ext + QStringLiteral(" (") +
                opened.status().message() + QStringLiteral(")."));
+    ++m_ctx->tally.failed;
     return;
   }
   TableDatabase& database = **opened;

@@ -259,12 +259,14 @@ TEST(BooleanSearchFailure, AnEngineErrorDuringALookupIsReported) {
             .ok());
     ASSERT_TRUE(other.Execute(QStringLiteral("DROP TABLE %1;").arg(QLatin1String(dropped))).ok());
     other.Close();
+    t.index.CloseWordIndexDb();
+    ASSERT_TRUE(t.index.OpenWordIndexDb(t.Dir()));
     SharedState state;
     state.SearchBusy = true;
     test::CountingPump pump;
     BooleanSearch search(t.index, nullptr, state, t.log, pump);
     QueryRecord all = Query({QStringLiteral("apple"), QStringLiteral("pear")});
-    search.AllWordsSearch(all, false);
+    search.AllWordsSearch(all, true);
     QueryRecord any = Query({QStringLiteral("apple"), QStringLiteral("pear")});
     search.AnyWordsSearch(any);
     QueryRecord allGroups = ThesaurusQuery({{QStringLiteral("apple")}, {QStringLiteral("pear")}});

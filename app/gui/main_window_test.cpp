@@ -251,6 +251,7 @@ class MainWindowTest : public QObject {
       f.write(text);
     }
     m_window->SetDir1Path(docs.path());
+    Find<QTabBar>("tbsMF")->setCurrentIndex(2);
     int pumps = 0;
     m_pump.onPump = [&] {
       if (Find<QPlainTextEdit>("txtWILog")
