@@ -1,7 +1,7 @@
 // WordIndex.mdb: its schema, its statements (each prepared once, on first use) and
-// the in-memory source table. LastUpdated is ISO-8601 text in UTC, so it sorts and
-// survives any locale. Source ids are never reused (AUTOINCREMENT), because saved
-// queries in the personal store keep them.
+// the in-memory source table. LastUpdated and SourceModified are ISO-8601 text in
+// UTC, so they sort and survive any locale. Source ids are never reused
+// (AUTOINCREMENT), because saved queries in the personal store keep them.
 #include "storage/word_index.h"
 
 #include <dirent.h>
