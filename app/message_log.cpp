@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include "common/program_files.h"
+
 namespace tavik {
 
 namespace {
@@ -140,7 +142,7 @@ void MessageLog::txtOutputLog_DisplayPositionReset(int nDU) {
 
 bool MessageLog::OpenLogFile(const QString& outputDir) {
   CloseLogFile();
-  m_file.setFileName(outputDir + QStringLiteral("Tavik.log"));
+  m_file.setFileName(outputDir + QLatin1String(kLogFileName));
   // Unbuffered: every line reaches the file as it is written, so the log
   // survives a crash.
   return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);

@@ -1,10 +1,15 @@
 #include "app/session.h"
 
+#include <QFileInfo>
+#include <memory>
+
 #include "app/personal_options_store.h"
 #include "common/paths.h"
+#include "common/program_files.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/index_creation.h"
 #include "lan/lan_search.h"
+#include "lan/missing_mounts.h"
 #include "lan/network_resources.h"
 #include "options/clock.h"
 #include "options/options.h"
@@ -21,6 +26,35 @@ QString StoreFailureReason(const Status& error) {
   return error.message() + QStringLiteral(" (is TAVIK_STORE_PASSWORD the password of this store?)");
 }
 
+namespace {
+
+QString StoreUnavailable(const QString& setupDir, const char* fileName, const QString& consequence) {
+  const QString name = QLatin1String(fileName);
+  const QString state = QFileInfo::exists(setupDir + name)
+                            ? name + QStringLiteral(" in ") + setupDir + QStringLiteral(" cannot be read")
+                            : QStringLiteral("No ") + name + QStringLiteral(" in ") + setupDir;
+  return QStringLiteral("WARNING: ") + state + QStringLiteral(": ") + consequence;
+}
+
+}  // namespace
+
+QString StopWordsUnavailable(const QString& setupDir) {
+  return StoreUnavailable(setupDir, kStopWordsFileName,
+                          QStringLiteral("common words are indexed and searched like any other word."));
+}
+
+QString ThesaurusUnavailable(const QString& setupDir) {
+  return StoreUnavailable(setupDir, kThesaurusFileName,
+                          QStringLiteral("\"Use Thesaurus\" is not available."));
+}
+
+std::function<PathState(const QString&)> MountAwareSourceProbe() {
+  auto missing = std::make_shared<MissingMounts>();
+  return [missing](const QString& path) {
+    return ProbeSourcePath(path, [&missing](const QString& p) { return (*missing)(p); });
+  };
+}
+
 Session::Session(SharedState& state, MessageLog& log, EventPump& pump, PromptPort& prompt, const Clock& clock)
     : m_state(state),
       m_log(log),
@@ -34,7 +68,9 @@ Session::Session(SharedState& state, MessageLog& log, EventPump& pump, PromptPor
       m_thesaurus(std::make_unique<ThesaurusStore>()),
       m_converter(std::make_unique<ConversionService>()),
       m_lanLibrary(std::make_unique<MountedShareLibrary>()),
-      m_lan(std::make_unique<LanSearch>(state, *m_lanLibrary, log, pump)) {}
+      m_lan(std::make_unique<LanSearch>(state, *m_lanLibrary, log, pump)) {
+  m_wordIndex->SetPathProbe(MountAwareSourceProbe());
+}
 
 Session::~Session() { CloseFiles(); }
 
@@ -43,6 +79,7 @@ Status Session::LockSetupDir(const QString& setupDir) { return m_setupLock.Acqui
 bool Session::ProbeThesaurus() {
   const bool present = m_thesaurus->OpenThesaurusDb(m_state.SetupDir);
   m_thesaurus->CloseThesaurusDb();
+  if (!present) m_log.LogMessage(ThesaurusUnavailable(m_state.SetupDir), kOutputLog);
   return present;
 }
 
@@ -72,7 +109,8 @@ bool Session::OpenWordIndex() {
   if (cipher && m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return true;
   m_log.LogMessage(QStringLiteral("ERROR: failed to init WI db.  Could not load search queries."),
                    kOutputLog);
-  if (cipher) m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_wordIndex->LastError()), kOutputLog);
+  if (cipher)
+    m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_wordIndex->LastError()), kOutputLog);
   return false;
 }
 
@@ -108,7 +146,7 @@ void Session::OpenLogFiles() {
   if (!m_log.OpenLogFile(m_state.OutputDir))
     m_log.LogMessage(QStringLiteral("WARNING: Failed to create the log file in ") + m_state.OutputDir,
                      kOutputLog);
-  m_schema.setFileName(m_state.OutputDir + QStringLiteral("Schema.txt"));
+  m_schema.setFileName(m_state.OutputDir + QLatin1String(kSchemaFileName));
   if (!m_schema.open(QIODevice::WriteOnly | QIODevice::Truncate))
     m_log.LogMessage(QStringLiteral("WARNING: Failed to create ") + m_schema.fileName(), kOutputLog);
 }
@@ -117,7 +155,8 @@ bool Session::OpenPersonal(const std::function<void()>& showQueries) {
   const bool cipher = CipherActive();
   if (!cipher || !m_personal->OpenPersonalDb(m_state.SetupDir)) {
     m_log.LogMessage(QStringLiteral("ERROR: Can not create Personal db link."), kOutputLog);
-    if (cipher) m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_personal->LastError()), kOutputLog);
+    if (cipher)
+      m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_personal->LastError()), kOutputLog);
     return false;
   }
   if (m_options) {
@@ -135,6 +174,7 @@ bool Session::OpenPersonal(const std::function<void()>& showQueries) {
 bool Session::OpenStopWords() {
   if (m_stopWords->OpenStopWordsDb(m_state.SetupDir)) return true;
   m_log.LogMessage(QStringLiteral("ERROR: Failed to initailize StopWord db."), kOutputLog);
+  m_log.LogMessage(StopWordsUnavailable(m_state.SetupDir), kOutputLog);
   return false;
 }
 

@@ -29,10 +29,21 @@ class PersonalStore;
 class StopWordsStore;
 class ThesaurusStore;
 class WordIndex;
+enum class PathState;
 
 // A store that cannot be opened, as one line for a log: the engine's reason, and
 // when the file does not read as a store, a hint at the store password.
 QString StoreFailureReason(const Status& error);
+
+// The warnings for a setup directory whose stop-word store or thesaurus cannot be
+// used: whether the file is missing or unreadable, and what follows from it.
+QString StopWordsUnavailable(const QString& setupDir);
+QString ThesaurusUnavailable(const QString& setupDir);
+
+// The source test of pruning on this machine: a name missing below a mount point
+// whose file system is not there (an unmounted share, an unplugged volume) keeps
+// its source.
+std::function<PathState(const QString&)> MountAwareSourceProbe();
 
 class Session {
  public:
@@ -67,7 +78,8 @@ class Session {
   Status LockSetupDir(const QString& setupDir);
 
   // Start-up steps, in the order the main window runs them.
-  // Opens the thesaurus store and closes it at once: true when it is there.
+  // Opens the thesaurus store and closes it at once: true when it is there;
+  // otherwise logs ThesaurusUnavailable.
   bool ProbeThesaurus();
   // Starts the conversion service; logs the two messages when it cannot run.
   bool LocateConverter();
@@ -85,7 +97,7 @@ class Session {
   // from the sources as they were) and then prunes the vanished sources. Logs
   // when it fails.
   bool OpenPersonal(const std::function<void()>& showQueries = {});
-  // Opens the stop-word store; logs when it fails.
+  // Opens the stop-word store; logs when it fails, and StopWordsUnavailable.
   bool OpenStopWords();
 
   // Shutdown, in order: word index, stop words, conversion service, thesaurus

@@ -8,11 +8,10 @@
 
 #include <QString>
 
+#include "common/program_files.h"
 #include "common/result.h"
 
 namespace tavik {
-
-inline constexpr char kSetupDirLockName[] = "Tavik.lock";
 
 // "Another Tavik is using the setup directory DIR."
 QString SetupDirBusyMessage(const QString& setupDir);

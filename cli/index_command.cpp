@@ -3,10 +3,6 @@
 // lists, and IndexCreation::cmdCreate_Click, the same code as the Create button.
 #include "cli/index_command.h"
 
-#include "app/personal_options_store.h"
-#include "app/session.h"
-#include "app/setup_dir_lock.h"
-
 #include <unistd.h>
 
 #include <QDir>
@@ -15,6 +11,9 @@
 #include <atomic>
 #include <csignal>
 
+#include "app/personal_options_store.h"
+#include "app/session.h"
+#include "app/setup_dir_lock.h"
 #include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/index_creation.h"
@@ -175,6 +174,7 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   InterruptPump pump(state);
   PrintingPrompt prompt(ctx.err);
   WordIndex wordIndex(log);
+  wordIndex.SetPathProbe(MountAwareSourceProbe());
   if (!wordIndex.OpenWordIndexDb(state.SetupDir)) {
     log.Finish();
     ctx.err << "tavik-cli: cannot open the word index in " << state.SetupDir << ": "
@@ -182,7 +182,8 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
     return kExitFailure;
   }
   StopWordsStore stopWords;
-  stopWords.OpenStopWordsDb(state.SetupDir);  // without it no word is a stop word
+  if (!stopWords.OpenStopWordsDb(state.SetupDir))
+    log.LogMessage(StopWordsUnavailable(state.SetupDir), kOutputLog);
   PersonalStore personal(log, wordIndex);
   personal.OpenPersonalDb(state.SetupDir);
   PersonalOptionsStore optionsStore(personal);
@@ -206,7 +207,8 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   // The index log names files, not the store: a batch the word index could not
   // write (a full disk, a store made read-only) must not end with status 0.
   if (const Status& error = wordIndex.LastError(); !error.ok()) {
-    ctx.err << "tavik-cli: index: the word index could not be written completely: " << error.message() << '\n';
+    ctx.err << "tavik-cli: index: the word index could not be written completely: " << error.message()
+            << '\n';
     return kExitFailure;
   }
   return kExitOk;

@@ -37,6 +37,30 @@ TEST(IndexCommand, IndexesADirectoryAndFindsItUpToDateNextTime) {
   EXPECT_TRUE(second.out.contains(QStringLiteral("No need to update.\n")));
 }
 
+// Run from a schedule, the command says what it did, and drops what is gone.
+TEST(IndexCommand, SaysWhatItDidAndPrunesWhatIsGone) {
+  QTemporaryDir setup, tree;
+  const QString file = tree.path() + QStringLiteral("/note.txt");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("some words here\n");
+  f.close();
+  const QStringList args = {QStringLiteral("--setupdir"), setup.path(), QStringLiteral("index"), tree.path()};
+  Outcome first = RunWith(args);
+  EXPECT_TRUE(first.out.contains(QStringLiteral("WARNING: No StopWords.mdb in ")));
+  EXPECT_TRUE(first.out.contains(
+      QStringLiteral("Word index creation completed: 1 source indexed, 0 unchanged, 0 failed; ")))
+      << first.out.toStdString();
+
+  ASSERT_TRUE(QFile::remove(file));
+  Outcome second = RunWith(args);
+  EXPECT_EQ(second.code, kExitOk);
+  EXPECT_TRUE(second.out.contains(QStringLiteral("Nothing to index in ")));
+  EXPECT_TRUE(second.out.contains(QStringLiteral(
+      "Word index creation completed: 0 sources indexed, 0 unchanged, 0 failed, 1 removed as gone; ")))
+      << second.out.toStdString();
+}
+
 TEST(IndexCommand, UsageErrors) {
   QTemporaryDir setup;
   const QStringList cases[] = {{QStringLiteral("--bogus")},

@@ -68,10 +68,10 @@ EntryKind KindOfPath(const QString& path) {
   return KindOfNative(native.constData(), DT_UNKNOWN);
 }
 
-std::optional<QDateTime> FileModified(const QString& path) {
+std::optional<FileStamp> FileStampOf(const QString& path) {
   struct stat info;
   if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
-  return QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+  return FileStamp{QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec), static_cast<qint64>(info.st_size)};
 }
 
 }  // namespace tavik

@@ -35,8 +35,15 @@ Result<std::vector<DirectoryEntry>> ListDirectory(const QString& dir);
 // The kind of one path by the same rule.
 EntryKind KindOfPath(const QString& path);
 
-// The last-modification time of a file (local time, whole seconds), following
-// links; nullopt when the file cannot be examined (gone, unreadable directory).
-std::optional<QDateTime> FileModified(const QString& path);
+// What tells that a file changed: its last-modification time (local time, whole
+// seconds) and its size in bytes.
+struct FileStamp {
+  QDateTime modified;
+  qint64 size = 0;
+};
+
+// The stamp of a file, following links; nullopt when the file cannot be examined
+// (gone, unreadable directory).
+std::optional<FileStamp> FileStampOf(const QString& path);
 
 }  // namespace tavik

@@ -72,29 +72,35 @@ class ChunkFeed {
 
 bool DocumentIndexer::IndexFile(const QString& path) {
   m_ctx.Log(QStringLiteral("Searching : ") + path);
-  const std::optional<QDateTime> modified = FileModified(path);
-  if (!modified) {
+  const std::optional<FileStamp> stamp = FileStampOf(path);
+  if (!stamp) {
     // Gone or unreadable since the directory was listed: no source row is made.
     m_ctx.Log(kFailedToCreateIndex);
+    ++m_ctx.tally.failed;
     return false;
   }
   m_ctx.writer.BeginSource();
   bool changed = false;
-  if (!m_ctx.writer.AddOrUpdateSource(path, kFileTableName, *modified, changed)) {
+  if (!m_ctx.writer.AddOrUpdateSource(path, kFileTableName, stamp->modified, changed, stamp->size)) {
     m_ctx.Log(kFailedToAddSource);
+    ++m_ctx.tally.failed;
     return false;
   }
   if (!changed) {
     m_ctx.Log(kNoNeedToUpdate);
+    ++m_ctx.tally.unchanged;
     return true;
   }
   m_ctx.writer.DeleteSourceLocations(path, kFileTableName);
-  const bool complete = ReadAndIndex(path, *modified);
+  const Outcome outcome = ReadAndIndex(path, stamp->modified);
+  const bool complete = outcome == Outcome::Complete;
   m_ctx.writer.EndSource(path, kFileTableName, complete);
+  if (outcome == Outcome::Failed) ++m_ctx.tally.failed;
+  if (outcome == Outcome::Complete || outcome == Outcome::Empty) ++m_ctx.tally.indexed;
   return complete;
 }
 
-bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modified) {
+DocumentIndexer::Outcome DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modified) {
   LogSink& log = m_ctx.log;
   const Reading reading = ChooseReading(path, m_converter.IsWordAvailable());
   ChunkReader reader;
@@ -108,7 +114,7 @@ bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modifie
     const Status opened = prepared ? prepared->openStatus : reader.Open(path, reading);
     if (!opened.ok()) {
       m_ctx.Log(kFailedToCreateIndex);
-      return false;
+      return Outcome::Failed;
     }
     feed = prepared ? std::make_unique<ChunkFeed>(std::move(prepared))
                     : std::make_unique<ChunkFeed>(reader, *m_ctx.vocabulary);
@@ -121,7 +127,7 @@ bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modifie
       // Passed over, but named: a refused document (a zip bomb, a broken file, a
       // format without a reader) must not look like an empty one.
       m_ctx.Log(FilePassedOverWarning(path, opened.status()));
-      return false;
+      return Outcome::Failed;
     }
     document = std::move(*opened);
     log.ProgressStart(kIndexLog);
@@ -132,13 +138,15 @@ bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modifie
     feed = std::make_unique<ChunkFeed>(reader, *m_ctx.vocabulary);
   }
 
-  bool result = false;
+  Outcome result = Outcome::Empty;
   bool readFailed = false;
   const qint64 size = feed->Size();
   if (size > 0) {
+    result = Outcome::Failed;
     bool changed = false;
     qint64 sourceId = -1;
-    if (!m_ctx.writer.AddOrUpdateSource(path, kFileTableName, NeverIndexed(), changed)) {
+    // Only makes sure the row is there (a handler run meanwhile may have deleted it).
+    if (!m_ctx.writer.AddOrUpdateSource(path, kFileTableName, QDateTime(), changed)) {
       m_ctx.Log(kFailedToAddSource);
     } else if ((sourceId = m_ctx.writer.GetSourceId(path, kFileTableName)) < 0) {
       m_ctx.Log(kFailedToGetSourceId);
@@ -156,7 +164,7 @@ bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modifie
         log.ProgressShow(ProgressText(RoundHalfEven(double(read) / double(size) * 100.0)), kIndexLog);
       }
       readFailed = !aborted && !feed->status().ok();
-      result = !aborted && !readFailed;
+      result = aborted ? Outcome::Aborted : readFailed ? Outcome::Failed : Outcome::Complete;
     }
   }
 
@@ -164,7 +172,7 @@ bool DocumentIndexer::ReadAndIndex(const QString& path, const QDateTime& modifie
   if (readFailed && reading != Reading::Converted) {
     // A plain reading that breaks off is a failure of the whole file.
     m_ctx.Log(kFailedToCreateIndex);
-    return false;
+    return Outcome::Failed;
   }
   if (!workFile.isEmpty()) QFile::remove(workFile);
   log.ProgressShow(kProgressCompleted, kIndexLog);

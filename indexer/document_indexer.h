@@ -32,7 +32,8 @@ class DocumentIndexer {
   bool IndexFile(const QString& path);
 
  private:
-  bool ReadAndIndex(const QString& path, const QDateTime& modified);
+  enum class Outcome { Complete, Empty, Failed, Aborted };
+  Outcome ReadAndIndex(const QString& path, const QDateTime& modified);
 
   IndexContext& m_ctx;
   ConversionService& m_converter;

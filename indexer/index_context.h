@@ -13,6 +13,15 @@ namespace tavik {
 
 inline const QString kAbortedWarning = QStringLiteral("WARNING: Creating word index aborted by user.");
 
+// What became of the sources one index creation met, for its closing line. A
+// source stopped by an abort counts in none.
+struct IndexTally {
+  int indexed = 0;    // read to their end (an empty text included)
+  int unchanged = 0;  // up to date already
+  int failed = 0;     // could not be read or written
+  int Total() const { return indexed + unchanged + failed; }
+};
+
 struct IndexContext {
   SharedState& state;
   LogSink& log;
@@ -22,6 +31,7 @@ struct IndexContext {
   // The vocabulary of this thread's own reading (files not read ahead, table
   // cells); made anew for every index creation.
   std::unique_ptr<Vocabulary> vocabulary = std::make_unique<Vocabulary>(isStopWord);
+  IndexTally tally{};
 
   // Lets pending events run once (Abort clears IndexBusy there). True, with the
   // warning logged to the index log, when IndexBusy is false; every call after an

@@ -3,10 +3,15 @@
 // IndexWriter, which keeps the two apart.
 #include "indexer/index_creation.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include "common/program_files.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/directory_listing.h"
 #include "indexer/document_indexer.h"
 #include "indexer/index_context.h"
+#include "indexer/index_progress.h"
 #include "indexer/index_writer.h"
 #include "indexer/table_indexer.h"
 #include "indexer/text_prefetcher.h"
@@ -82,32 +87,69 @@ void IndexCreation::cmdCreate_Click() {
   m_ctx->Log(QStringLiteral("Initiating word index creation."));
   m_state.IndexBusy = true;
   SetButtons(false, true);
-  if (!m_converter.LocateWord()) {
-    m_prompt.Ask(QStringLiteral("Tavik"), kConverterFailedPrompt, PromptButtons::Ok);
+  const auto giveUp = [this] {
     SetButtons(true, false);
     m_state.IndexBusy = false;
     m_running = false;
+  };
+  if (!m_writer->IsOpen()) {
+    // Nothing can be written: a failure to say, not an abort.
+    m_ctx->Log(kWordIndexNotOpen);
+    giveUp();
     return;
   }
+  if (!m_converter.LocateWord()) {
+    m_prompt.Ask(QStringLiteral("Tavik"), kConverterFailedPrompt, PromptButtons::Ok);
+    giveUp();
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
   m_writer->ClearWordCache();
   m_writer->CheckIndexWordsVersion();
   m_listing.reset();
   m_ctx->vocabulary = std::make_unique<Vocabulary>(m_ctx->isStopWord);
-  m_lan.WalkIndexSources([this](const QString& dir) {
-    // The chosen folder's own tables are indexed as its subfolders' are.
-    IndexIsamDirectory(dir);
-    WalkDirectory(dir);
-  });
+  m_ctx->tally = IndexTally();
+  m_removed = 0;
+  m_lan.WalkIndexSources([this](const QString& dir) { WalkRoot(dir); });
+  IndexSummary summary;
+  summary.aborted = !m_state.IndexBusy;
   m_writer->CommitBatch();
   SetButtons(true, false);
   m_state.IndexBusy = false;
   m_writer->LoadSources();
+  // After a shutdown that closed the stores there is no one left to tell.
+  if (m_writer->IsOpen()) {
+    summary.indexed = m_ctx->tally.indexed;
+    summary.unchanged = m_ctx->tally.unchanged;
+    summary.failed = m_ctx->tally.failed;
+    summary.removed = m_removed;
+    summary.msecs = clock.elapsed();
+    m_ctx->Log(SummaryText(summary));
+  }
   m_running = false;
+}
+
+void IndexCreation::WalkRoot(const QString& dir) {
+  const int before = m_ctx->tally.Total();
+  // The chosen folder's own tables are indexed as its subfolders' are.
+  IndexIsamDirectory(dir);
+  WalkDirectory(dir);
+  if (!m_state.IndexBusy || !m_writer->IsOpen()) return;
+  m_removed += m_writer->PruneSourcesUnder(dir);
+  if (m_ctx->tally.Total() == before)
+    m_ctx->Log(QStringLiteral("Nothing to index in ") + dir +
+               QStringLiteral(": no file there has a type of the list to index."));
 }
 
 void IndexCreation::cmdAbort_Click() {
   m_state.IndexBusy = false;
   m_prefetcher->Stop();
+}
+
+void IndexCreation::EndForShutdown() {
+  cmdAbort_Click();
+  if (m_running) m_writer->Interrupt();
 }
 
 bool IndexCreation::IndexAborted() { return m_ctx->IndexAborted(); }
@@ -119,11 +161,27 @@ bool IndexCreation::IsSubdirectory(const QString& dir, const QString& name) cons
   return KindOfPath(dir + name) == EntryKind::Directory;
 }
 
-bool IndexCreation::IsIndexable(const QString&, const QString& name) const {
-  if (name == QLatin1String("WordIndex.mdb") || name == QLatin1String("Thesaurus.mdb") ||
+bool IndexCreation::IsIndexable(const QString& dir, const QString& name) const {
+  if (name == QLatin1String(kWordIndexFileName) || name == QLatin1String(kThesaurusFileName) ||
       name == QLatin1String(".") || name == QLatin1String(".."))
     return false;
+  if (IsProgramFileName(name) && IsProgramDirectory(dir)) return false;
   return m_datasources.isValidDatasource(name);
+}
+
+bool IndexCreation::IsProgramDirectory(const QString& dir) const {
+  if (dir == m_checkedDir) return m_checkedDirIsProgram;
+  // The setup and output directories are prefixes of file names, maybe relative
+  // (empty is the working directory) or through a link: compare the directories
+  // that the names land in.
+  const auto directoryOf = [](const QString& prefix) {
+    return QFileInfo(QFileInfo(prefix + u'x').absolutePath()).canonicalFilePath();
+  };
+  const QString here = directoryOf(dir);
+  m_checkedDir = dir;
+  m_checkedDirIsProgram =
+      !here.isEmpty() && (here == directoryOf(m_state.SetupDir) || here == directoryOf(m_state.OutputDir));
+  return m_checkedDirIsProgram;
 }
 
 void IndexCreation::WalkDirectory(const QString& dir) {
@@ -135,7 +193,7 @@ void IndexCreation::WalkDirectory(const QString& dir) {
     }
   } depth(*this);
   if (m_depth == 1 && m_readAhead && m_state.IndexBusy && m_converter.IsWordAvailable())
-    m_prefetcher->Start(dir, m_writer->FileSourcesIndexedAt());
+    m_prefetcher->Start(dir, m_writer->FileSources());
 
   std::vector<DirectoryEntry> entries;
   if (m_listing && m_listedDir == dir) {
@@ -204,6 +262,7 @@ void IndexCreation::IndexAccessDatabase(const QString& dir, const QString& base,
   if (!opened) {
     m_ctx->Log(QStringLiteral("WARNING: Failed to open database ") + dir + base + ext + QStringLiteral(" (") +
                opened.status().message() + QStringLiteral(")."));
+    ++m_ctx->tally.failed;
     return;
   }
   TableDatabase& database = **opened;
@@ -224,6 +283,7 @@ void IndexCreation::IndexExcelWorkbook(const QString& dir, const QString& base, 
   if (!opened) {
     m_ctx->Log(QStringLiteral("WARNING: Failed to open workbook ") + dir + base + ext + QStringLiteral(" (") +
                opened.status().message() + QStringLiteral(")."));
+    ++m_ctx->tally.failed;
     return;
   }
   TableDatabase& database = **opened;

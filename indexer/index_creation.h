@@ -42,6 +42,9 @@ class IndexButtons {
 // The message box text when the converter cannot be started.
 inline const QString kConverterFailedPrompt =
     QStringLiteral("Failed to initialize Index db.\r\nAborting Create db Index.");
+// Create while the word index is not open: nothing can be written.
+inline const QString kWordIndexNotOpen =
+    QStringLiteral("ERROR: The word index is not open: no word index can be created.");
 
 class IndexCreation {
  public:
@@ -60,15 +63,22 @@ class IndexCreation {
   void SetReadAhead(bool on) { m_readAhead = on; }
 
   // Create: nothing while a creation runs; otherwise empties the index log, logs
-  // "Initiating word index creation.", sets IndexBusy, swaps the buttons, starts
+  // "Initiating word index creation.", sets IndexBusy, swaps the buttons, checks
+  // that the word index is open (else logs kWordIndexNotOpen and gives up), starts
   // the converter (when it cannot start: the message box, then buttons and
-  // IndexBusy back), walks SearchDir or the LAN, and at the end restores the
-  // buttons, clears IndexBusy and reloads the sources.
+  // IndexBusy back), walks SearchDir or the LAN. After each directory walked to
+  // its end, the sources below it that are gone are dropped, and a directory that
+  // held nothing to index is named. At the end it restores the buttons, clears
+  // IndexBusy, reloads the sources and logs the summary line (SummaryText).
   void cmdCreate_Click();
   // Abort: clears IndexBusy; the work stops at its next abort poll. The reader
-  // ahead of the walk stops at once, so a handler that aborts (closing the window
-  // included) may close the stores as soon as this returns.
+  // ahead of the walk stops at once.
   void cmdAbort_Click();
+  // The program is closing, maybe from inside a running creation: ends it the way
+  // Abort does, but at once, since the walk cannot unwind before the stores close:
+  // what is complete is committed and the source under way is marked as not up to
+  // date. The stores may close as soon as this returns.
+  void EndForShutdown();
   bool IsRunning() const { return m_running; }
 
   // Indexes every accepted source below dir (ending in "/"): the directory's
@@ -76,8 +86,9 @@ class IndexCreation {
   void WalkDirectory(const QString& dir);
   // A real directory (not a symbolic link) whose name does not start with ".".
   bool IsSubdirectory(const QString& dir, const QString& name) const;
-  // Not the program's own word index or thesaurus, and accepted by the options'
-  // list of extensions to index.
+  // Not the program's own word index or thesaurus, not a file the program writes
+  // in its setup or output directory (a store, a journal, the lock, the log), and
+  // accepted by the options' list of extensions to index.
   bool IsIndexable(const QString& dir, const QString& name) const;
 
   // An Access database dir + base + ext (".mdb", ".accdb" as the name spells it)
@@ -101,6 +112,10 @@ class IndexCreation {
   void SetButtons(bool createEnabled, bool abortEnabled);
   void RouteFile(const QString& dir, const QString& name);
   bool MayHoldIsamTables(const QString& dir);
+  // dir is the setup or the output directory (links and spellings resolved).
+  bool IsProgramDirectory(const QString& dir) const;
+  // Walks one directory that index creation was given, then prunes below it.
+  void WalkRoot(const QString& dir);
 
   SharedState& m_state;
   LogSink& m_log;
@@ -118,6 +133,9 @@ class IndexCreation {
   bool m_running = false;
   bool m_readAhead = true;
   int m_depth = 0;
+  int m_removed = 0;             // sources dropped as gone in this creation
+  mutable QString m_checkedDir;  // the last directory IsProgramDirectory answered
+  mutable bool m_checkedDirIsProgram = false;
   // The listing IndexIsamDirectory made of a directory, which the walk of that
   // directory right after it uses instead of listing again.
   QString m_listedDir;

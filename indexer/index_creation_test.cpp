@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "indexer/document_indexer.h"
 #include "indexer/index_context.h"
 #include "indexer/index_progress.h"
 #include "indexer/testsupport/index_harness.h"
@@ -115,6 +116,45 @@ TEST(IndexCreation, OwnStoresAreNotIndexable) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(h.creation.IsIndexable(h.root(), QString::fromUtf8(c.name)), c.indexable) << c.name;
+}
+
+// The setup directory holds the stores with their journals, the lock, the log and
+// the schema file; indexing it takes none of them, only what the user put there.
+TEST(IndexCreation, TheProgramsOwnFilesAreNeverIndexed) {
+  IndexHarness h;
+  h.datasources.extensions << QStringLiteral(".lock") << QStringLiteral(".log") << QStringLiteral(".part");
+  const QString setup = h.state.SetupDir;
+  h.state.OutputDir = setup;
+  const QStringList own = {QStringLiteral("WordIndex.mdb-wal"),
+                           QStringLiteral("WordIndex.mdb-shm"),
+                           QStringLiteral("WordIndex.mdb-journal"),
+                           QStringLiteral("Personal.mdb"),
+                           QStringLiteral("Personal.mdb-wal"),
+                           QStringLiteral("StopWords.mdb"),
+                           QStringLiteral("WordIndex.mdb.part"),
+                           QStringLiteral("Personal.mdb.part-journal"),
+                           QStringLiteral("Tavik.lock"),
+                           QStringLiteral("Tavik.log"),
+                           QStringLiteral("Schema.txt")};
+  for (const QString& name : own) {
+    if (QFile::exists(setup + name)) continue;
+    QFile f(setup + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("own words\n");
+  }
+  QFile note(setup + QStringLiteral("note.txt"));
+  ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+  note.write("the user's words\n");
+  note.close();
+  h.Create(setup);
+  EXPECT_EQ(h.Searched(), QStringList{note.fileName()});
+  EXPECT_FALSE(h.log.Contains(QStringLiteral("WARNING"))) << h.log.Texts().join(u'\n').toStdString();
+
+  // The same names elsewhere are the user's files.
+  for (const QString& name : own) EXPECT_TRUE(h.creation.IsIndexable(h.root(), name)) << name.toStdString();
+  EXPECT_FALSE(h.creation.IsIndexable(setup, QStringLiteral("Schema.txt")));
+  EXPECT_TRUE(h.creation.IsIndexable(setup, QStringLiteral("Schema2.txt")));
+  EXPECT_TRUE(h.creation.IsIndexable(setup, QStringLiteral("Personal.mdb.txt")));
 }
 
 TEST(IndexCreation, WorkbookAndDatabaseNamesOpenTheFileTheyName) {
@@ -245,9 +285,12 @@ TEST(IndexCreation, UnchangedFileIsSkippedAndChangedFileLosesOldWords) {
 
   h.log = RecordingLog();
   h.Create();
-  EXPECT_EQ(h.log.Texts(kIndexLog),
-            (QStringList{QStringLiteral("Initiating word index creation."),
-                         QStringLiteral("Searching : ") + a, QStringLiteral("No need to update.")}));
+  EXPECT_EQ(
+      h.log.Texts(kIndexLog),
+      (QStringList{QStringLiteral("Initiating word index creation."), QStringLiteral("Searching : ") + a,
+                   QStringLiteral("No need to update."), h.log.Texts(kIndexLog).value(3)}));
+  EXPECT_TRUE(h.log.Texts(kIndexLog).value(3).startsWith(
+      QStringLiteral("Word index creation completed: 0 sources indexed, 1 unchanged, 0 failed; ")));
   EXPECT_TRUE(h.Has(QStringLiteral("parchment"), a));
 
   h.Write(QStringLiteral("a.txt"), "modern paper\n", Future());
@@ -255,6 +298,34 @@ TEST(IndexCreation, UnchangedFileIsSkippedAndChangedFileLosesOldWords) {
   EXPECT_TRUE(h.Has(QStringLiteral("paper"), a));
   EXPECT_TRUE(h.PlacesOf(QStringLiteral("parchment")).empty());
   EXPECT_GE(h.wordIndex.GetWordId(QStringLiteral("parchment")), 0);  // the word itself stays
+}
+
+// A file or table put back from a backup or an archive carries an older date than
+// the one indexed: its words must still be the new ones.
+TEST(IndexCreation, ARestoredSourceWithAnOlderDateIsIndexedAgain) {
+  IndexHarness h;
+  h.datasources.extensions << QStringLiteral(".dbf");
+  const QString a = h.Write(QStringLiteral("a.txt"), "current draft\n", Past());
+  h.Write(QStringLiteral("t/names.dbf"), DbaseTable({{"NAME", 'C', 10}}, {{"current"}}), Past());
+  h.Create();
+  ASSERT_TRUE(h.Has(QStringLiteral("current"), a));
+  const QString tables = h.root() + QStringLiteral("t/");
+  ASSERT_TRUE(h.Has(QStringLiteral("CURRENT"), tables, QStringLiteral("names")));
+
+  const QDateTime older = Past().addDays(-30);
+  h.Write(QStringLiteral("a.txt"), "quartz version\n", older);
+  h.Write(QStringLiteral("t/names.dbf"), DbaseTable({{"NAME", 'C', 10}}, {{"quartz"}}), older);
+  h.Create();
+  EXPECT_TRUE(h.Has(QStringLiteral("quartz"), a));
+  EXPECT_TRUE(h.Has(QStringLiteral("QUARTZ"), tables, QStringLiteral("names")));
+  EXPECT_TRUE(h.PlacesOf(QStringLiteral("current")).empty());
+
+  // The same date with another size is a change as well; nothing changed is not.
+  h.Write(QStringLiteral("a.txt"), "quartz version, zebra\n", older);
+  h.log = RecordingLog();
+  h.Create();
+  EXPECT_TRUE(h.Has(QStringLiteral("zebra"), a));
+  EXPECT_EQ(h.log.Texts(kIndexLog).count(QStringLiteral("No need to update.")), 1);  // the table
 }
 
 TEST(IndexCreation, TwelveLinesAreReadInThreeChunks) {
@@ -377,6 +448,50 @@ TEST(IndexCreation, AbortAtEveryPointLeavesAConsistentIndex) {
   }
 }
 
+// Closing the program in the middle of a file: the creation ends as after Abort
+// before the word index closes. The file done before it, and a rename that a Move
+// made meanwhile, are kept; the file under way counts as not indexed.
+TEST(IndexCreation, ClosingDuringACreationKeepsWhatIsComplete) {
+  IndexHarness h;
+  const QString a = h.Write(QStringLiteral("a.txt"), "finished before closing\n", Past());
+  QByteArray many;
+  for (int i = 0; i < 40; ++i) many += "line " + QByteArray::number(i) + " plankton\n";
+  // The walk takes a directory's files before its subdirectories.
+  const QString b = h.Write(QStringLiteral("s/b.txt"), many, Past());
+  const QString c = h.Write(QStringLiteral("s/t/c.txt"), "never reached\n", Past());
+  const QString moved = h.root() + QStringLiteral("moved.txt");
+  int pumpsInB = 0;
+  h.pump.onPump = [&] {
+    if (!h.log.Contains(QStringLiteral("Searching : ") + b) || !h.wordIndex.IsOpen()) return;
+    if (++pumpsInB == 1) {  // a Move of a.txt, handled while b.txt is read
+      ASSERT_TRUE(QFile::rename(a, moved));
+      ASSERT_TRUE(h.wordIndex.RenameSource(moved, a, kFileTableName));
+    } else if (pumpsInB == 3) {  // the window is closed
+      h.creation.EndForShutdown();
+      h.wordIndex.CloseWordIndexDb();
+    }
+  };
+  h.Create();
+  ASSERT_GE(pumpsInB, 3);
+  EXPECT_FALSE(h.Searched().contains(c));
+  EXPECT_FALSE(h.state.IndexBusy);
+
+  h.pump.onPump = nullptr;
+  ASSERT_TRUE(h.wordIndex.OpenWordIndexDb(h.state.SetupDir));
+  EXPECT_TRUE(h.Has(QStringLiteral("finish"), moved));
+  EXPECT_EQ(h.wordIndex.GetSourceId(a, kFileTableName), -1);
+  ASSERT_GE(h.wordIndex.GetSourceId(b, kFileTableName), 0);
+  EXPECT_EQ(h.wordIndex.GetSourceLastUpdated(b, kFileTableName), NeverIndexed());
+
+  h.log = RecordingLog();
+  h.Create();
+  QStringList searched = h.Searched();
+  searched.sort();
+  EXPECT_EQ(searched, (QStringList{moved, b, c}));
+  EXPECT_EQ(h.log.Texts(kIndexLog).count(kNoNeedToUpdate), 1) << "only moved.txt is up to date";
+  EXPECT_TRUE(h.Has(QStringLiteral("plankton"), b));
+}
+
 TEST(IndexCreation, AbortInsideAFileEndsEachLevelWithAWarning) {
   IndexHarness h;
   QByteArray seven;
@@ -392,7 +507,9 @@ TEST(IndexCreation, AbortInsideAFileEndsEachLevelWithAWarning) {
   const QStringList log = h.log.Texts(kIndexLog);
   const qsizetype searching = log.indexOf(QStringLiteral("Searching : ") + a);
   ASSERT_GE(searching, 0);
-  EXPECT_EQ(log.mid(searching + 1), (QStringList{kAbortedWarning, kAbortedWarning}));
+  EXPECT_EQ(log.mid(searching + 1),
+            (QStringList{kAbortedWarning, kAbortedWarning, log.value(searching + 3)}));
+  EXPECT_TRUE(log.value(searching + 3).startsWith(QStringLiteral("Word index creation aborted: ")));
 }
 
 TEST(IndexCreation, HostileEntriesAreReportedAndTheWalkGoesOn) {
@@ -442,6 +559,106 @@ TEST(IndexCreation, HostileEntriesAreReportedAndTheWalkGoesOn) {
   EXPECT_TRUE(h.Has(QStringLiteral("survivor"), last));
   EXPECT_EQ(h.wordIndex.GetSourceId(gone, kFileTableName), -1);
   ::unlink((rootBytes + "bad\xff.txt").constData());  // a name Qt cannot spell
+}
+
+TEST(IndexCreation, SummaryTextCountsAndTimes) {
+  const struct {
+    IndexSummary summary;
+    const char* text;
+  } cases[] = {
+      {{false, 2, 10, 1, 0, 2500},
+       "Word index creation completed: 2 sources indexed, 10 unchanged, 1 failed; 0:00:02."},
+      {{false, 1, 0, 0, 3, 3723000},
+       "Word index creation completed: 1 source indexed, 0 unchanged, 0 failed, 3 removed as gone; 1:02:03."},
+      {{true, 0, 4, 0, 0, 59999},
+       "Word index creation aborted: 0 sources indexed, 4 unchanged, 0 failed; 0:00:59."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SummaryText(c.summary), QString::fromUtf8(c.text));
+}
+
+// Every run ends with its summary; a run that finds nothing, and one that cannot
+// run, say why.
+TEST(IndexCreation, ARunSaysWhenItIsDoneAndWhyNothingHappened) {
+  IndexHarness h;
+  h.Write(QStringLiteral("a.txt"), "alpha\n", Past());
+  const QString b = h.Write(QStringLiteral("b.txt"), "beta\n", Past());
+  const QString gone = h.Write(QStringLiteral("gone.txt"), "vanishes once listed\n", Past());
+  h.pump.onPump = [&] { QFile::remove(gone); };
+  h.Create();
+  const auto last = [&h] { return h.log.Texts(kIndexLog).value(h.log.Texts(kIndexLog).size() - 1); };
+  EXPECT_TRUE(last().startsWith(
+      QStringLiteral("Word index creation completed: 2 sources indexed, 0 unchanged, 1 failed; ")))
+      << last().toStdString();
+
+  h.pump.onPump = nullptr;
+  h.Write(QStringLiteral("b.txt"), "beta changed\n", Future());
+  h.Create();
+  EXPECT_TRUE(last().startsWith(
+      QStringLiteral("Word index creation completed: 1 source indexed, 1 unchanged, 0 failed; ")))
+      << last().toStdString();
+
+  h.pump.onPump = [&] {
+    if (h.log.Contains(QStringLiteral("Searching : ") + b)) h.creation.cmdAbort_Click();
+  };
+  h.Write(QStringLiteral("b.txt"), "beta changed again\n", Past());
+  h.log = RecordingLog();
+  h.Create();
+  EXPECT_TRUE(last().startsWith(QStringLiteral("Word index creation aborted: "))) << last().toStdString();
+  h.pump.onPump = nullptr;
+
+  QTemporaryDir empty;
+  h.log = RecordingLog();
+  h.Create(empty.path() + u'/');
+  EXPECT_TRUE(h.log.Contains(QStringLiteral("Nothing to index in ") + empty.path() +
+                             QStringLiteral("/: no file there has a type of the list to index.")));
+  EXPECT_TRUE(last().startsWith(QStringLiteral("Word index creation completed: 0 sources indexed, ")));
+
+  h.log = RecordingLog();
+  h.state.SearchLAN = true;
+  h.Create();
+  EXPECT_TRUE(h.log.Contains(kNoLanShares));
+  h.state.SearchLAN = false;
+
+  // Without its store the run is a failure, not an abort.
+  h.wordIndex.CloseWordIndexDb();
+  h.log = RecordingLog();
+  h.buttons.states.clear();
+  h.Create();
+  EXPECT_EQ(h.log.Texts(kIndexLog),
+            (QStringList{QStringLiteral("Initiating word index creation."), kWordIndexNotOpen}));
+  EXPECT_EQ(h.buttons.states, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
+  EXPECT_FALSE(h.state.IndexBusy);
+}
+
+// An index run over a folder drops the sources below it that are gone, also when
+// their directory is empty now; sources elsewhere wait for their own run.
+TEST(IndexCreation, ARunPrunesWhatIsGoneBelowItsFolder) {
+  IndexHarness h;
+  const QString kept = h.Write(QStringLiteral("kept.txt"), "kept\n", Past());
+  const QString deleted = h.Write(QStringLiteral("deleted.txt"), "deleted\n", Past());
+  const QString last = h.Write(QStringLiteral("emptied/last.txt"), "last\n", Past());
+  QTemporaryDir other;
+  const QString elsewhere = other.path() + QStringLiteral("/elsewhere.txt");
+  QFile f(elsewhere);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("elsewhere\n");
+  f.close();
+  h.Create(other.path() + u'/');
+  h.Create();
+  ASSERT_EQ(h.wordIndex.SourceCount(), 4);
+
+  ASSERT_TRUE(QFile::remove(deleted));
+  ASSERT_TRUE(QFile::remove(last));
+  ASSERT_TRUE(QFile::remove(elsewhere));
+  h.Create();
+  QStringList left;
+  for (const SourceRecord& r : h.wordIndex.Sources()) left << r.Source;
+  left.sort();
+  QStringList expected{kept, elsewhere};
+  expected.sort();
+  EXPECT_EQ(left, expected);
+  EXPECT_TRUE(h.PlacesOf(QStringLiteral("deleted")).empty());
+  EXPECT_TRUE(h.log.Texts(kIndexLog).last().contains(QStringLiteral(", 2 removed as gone; ")));
 }
 
 class ScriptedShares final : public NetworkResourceLibrary {

@@ -20,6 +20,22 @@ qint64 RoundHalfEven(double value) {
   return static_cast<qint64>(rounded);
 }
 
+QString SummaryText(const IndexSummary& s) {
+  const qint64 secs = s.msecs / 1000;
+  const QString time = QStringLiteral("%1:%2:%3")
+                           .arg(secs / 3600)
+                           .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
+                           .arg(secs % 60, 2, 10, QLatin1Char('0'));
+  QString text = QStringLiteral("Word index creation %1: %2 %3 indexed, %4 unchanged, %5 failed")
+                     .arg(s.aborted ? QStringLiteral("aborted") : QStringLiteral("completed"))
+                     .arg(s.indexed)
+                     .arg(s.indexed == 1 ? QStringLiteral("source") : QStringLiteral("sources"))
+                     .arg(s.unchanged)
+                     .arg(s.failed);
+  if (s.removed > 0) text += QStringLiteral(", %1 removed as gone").arg(s.removed);
+  return text + QStringLiteral("; ") + time + u'.';
+}
+
 QDateTime NeverIndexed() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
 }  // namespace tavik

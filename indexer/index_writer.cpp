@@ -18,8 +18,13 @@ IndexWriter::~IndexWriter() { CommitBatch(); }
 bool IndexWriter::IsOpen() const { return m_wordIndex.IsOpen(); }
 
 bool IndexWriter::AddOrUpdateSource(const QString& source, const QString& table, const QDateTime& modified,
-                                    bool& changed) {
-  return m_wordIndex.AddOrUpdateSource(source, table, modified, changed);
+                                    bool& changed, qint64 size) {
+  const bool ok = m_wordIndex.AddOrUpdateSource(source, table, modified, changed, size);
+  if (ok && changed) {
+    m_currentSource = source;
+    m_currentTable = table;
+  }
+  return ok;
 }
 
 qint64 IndexWriter::GetSourceId(const QString& source, const QString& table) {
@@ -40,6 +45,8 @@ void IndexWriter::BeginSource() {
 }
 
 void IndexWriter::EndSource(const QString& source, const QString& table, bool complete) {
+  m_currentSource.clear();
+  m_currentTable.clear();
   if (!complete && m_wordIndex.IsOpen()) m_wordIndex.SetSourceLastUpdated(source, table, NeverIndexed());
   if (m_rows.size() >= kBatchRows) CommitBatch();
 }
@@ -111,6 +118,19 @@ void IndexWriter::CommitBatch() {
   if (!m_wordIndex.Commit()) LogWriteFailure();
 }
 
+void IndexWriter::Interrupt() {
+  if (!m_currentSource.isEmpty() && m_wordIndex.IsOpen())
+    m_wordIndex.SetSourceLastUpdated(m_currentSource, m_currentTable, NeverIndexed());
+  m_currentSource.clear();
+  m_currentTable.clear();
+  CommitBatch();
+}
+
+int IndexWriter::PruneSourcesUnder(const QString& dir) {
+  CommitBatch();
+  return m_wordIndex.IsOpen() ? m_wordIndex.PruneSources(dir) : 0;
+}
+
 void IndexWriter::LogWriteFailure() {
   // Without this line a full disk would pass unnoticed in the index log: the
   // files' own messages all look fine, and their words are simply not there.
@@ -161,13 +181,13 @@ void IndexWriter::AddWords(std::span<const QString> words, std::span<const int> 
   if (m_rows.size() >= kMaxHeldRows) WriteRows();
 }
 
-QHash<QString, QDateTime> IndexWriter::FileSourcesIndexedAt() const {
-  QHash<QString, QDateTime> indexedAt;
+QHash<QString, SourceRecord> IndexWriter::FileSources() const {
+  QHash<QString, SourceRecord> files;
   const std::vector<SourceRecord>& sources = m_wordIndex.Sources();
-  indexedAt.reserve(static_cast<qsizetype>(sources.size()));
+  files.reserve(static_cast<qsizetype>(sources.size()));
   for (const SourceRecord& record : sources)
-    if (record.TableName == kFileTableName) indexedAt.insert(record.Source, record.lastUpdated);
-  return indexedAt;
+    if (record.TableName == kFileTableName) files.insert(record.Source, record);
+  return files;
 }
 
 void IndexWriter::CheckIndexWordsVersion() {

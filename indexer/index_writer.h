@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "indexer/string_table.h"
+#include "storage/records.h"
 
 namespace tavik {
 
@@ -46,7 +47,7 @@ class IndexWriter {
 
   // The source steps, as WordIndex answers them.
   bool AddOrUpdateSource(const QString& source, const QString& table, const QDateTime& modified,
-                         bool& changed);
+                         bool& changed, qint64 size = -1);
   qint64 GetSourceId(const QString& source, const QString& table);
   void DeleteSourceLocations(const QString& source, const QString& table);
 
@@ -58,6 +59,13 @@ class IndexWriter {
   void EndSource(const QString& source, const QString& table, bool complete);
   // Writes the gathered rows and commits the open batch, if any.
   void CommitBatch();
+  // Ends the batch now, from the middle of a source (the program is closing and
+  // its stores with it, before the walk can unwind): the source under way is
+  // marked as never indexed, and everything else is committed as it stands.
+  void Interrupt();
+  // Commits the batch, then drops the sources at or below dir (ending in "/") that
+  // are definitely gone. The number dropped.
+  int PruneSourcesUnder(const QString& dir);
 
   // Records each word at (sourceId, field, record), adding words new to the index.
   // keys, when not empty, are the words' keys in the vocabulary with that serial
@@ -73,9 +81,9 @@ class IndexWriter {
   // each one again, and the index log says why. Saved queries and results stay.
   void CheckIndexWordsVersion();
 
-  // The LastUpdated of every file source, by path: what a reader ahead of the walk
-  // needs to skip files that are up to date.
-  QHash<QString, QDateTime> FileSourcesIndexedAt() const;
+  // Every file source, by path: what a reader ahead of the walk needs to skip
+  // files that are up to date.
+  QHash<QString, SourceRecord> FileSources() const;
   void LoadSources();
 
   // Rows after which EndSource commits the batch, and after which rows are written
@@ -104,6 +112,8 @@ class IndexWriter {
   QHash<quint64, std::vector<qint64>> m_keyIds;  // vocabulary serial -> id per key
   std::vector<QString> m_newWords;               // words to add with the batch
   bool m_inBatch = false;
+  // The source between a changed AddOrUpdateSource and its EndSource.
+  QString m_currentSource, m_currentTable;
   std::vector<Row> m_rows;    // gathered for the open batch
   QSet<qint64> m_rowSources;  // sources with gathered rows
 };

@@ -20,18 +20,24 @@ void TableIndexer::IndexTable(qint64 counter, TableDatabase& database, const QSt
     // wrong with the table (a header that lies, a record cut short).
     m_ctx.Log(kFailedToProcessTable);
     m_ctx.Log(QStringLiteral("WARNING: Table ") + table + QStringLiteral(": ") + counted.status().message());
+    ++m_ctx.tally.failed;
     return;
   }
   const qint64 count = *counted;
-  if (count <= 0) return;
+  if (count <= 0) {
+    ++m_ctx.tally.indexed;  // read to its end: there is nothing in it
+    return;
+  }
   Result<std::unique_ptr<TableCursor>> rows = database.OpenTable(table);
   if (!rows) {
     m_ctx.Log(kFailedToProcessTable);
+    ++m_ctx.tally.failed;
     return;
   }
   const int fieldCount = static_cast<int>((*rows)->Fields().size());
   if (!(*rows)->status().ok()) {
     m_ctx.Log(kFailedToProcessTable);
+    ++m_ctx.tally.failed;
     return;
   }
   if (!m_ctx.state.IndexBusy) return;
@@ -58,10 +64,12 @@ bool TableIndexer::IndexRows(TableDatabase& database, const QString& table, cons
   bool changed = false;
   if (!writer.AddOrUpdateSource(source, table, TableLastUpdated(database, table), changed)) {
     m_ctx.Log(kFailedToAddSource);
+    ++m_ctx.tally.failed;
     return false;
   }
   if (!changed) {
     m_ctx.Log(kNoNeedToUpdate);
+    ++m_ctx.tally.unchanged;
     return true;
   }
   writer.DeleteSourceLocations(source, table);
@@ -69,6 +77,7 @@ bool TableIndexer::IndexRows(TableDatabase& database, const QString& table, cons
   if (sourceId < 0) {
     m_ctx.Log(kFailedToGetSourceId);
     writer.EndSource(source, table, false);
+    ++m_ctx.tally.failed;
     return false;
   }
   log.ProgressStart(kIndexLog);
@@ -77,6 +86,7 @@ bool TableIndexer::IndexRows(TableDatabase& database, const QString& table, cons
   auto fail = [&] {
     m_ctx.Log(kFailedToCreateIndex);
     writer.EndSource(source, table, false);
+    ++m_ctx.tally.failed;
     return false;
   };
   if (!rows) {
@@ -120,6 +130,7 @@ bool TableIndexer::IndexRows(TableDatabase& database, const QString& table, cons
   if (!rows->status().ok()) return fail();
   log.ProgressShow(kProgressCompleted, kIndexLog);
   writer.EndSource(source, table, !aborted);
+  if (!aborted) ++m_ctx.tally.indexed;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "indexer/directory_listing.h"
+#include "storage/word_index.h"
 
 namespace tavik {
 namespace {
@@ -24,9 +25,9 @@ TextPrefetcher::TextPrefetcher(StopWordTest isStopWord) : m_isStopWord(std::move
 
 TextPrefetcher::~TextPrefetcher() { Stop(); }
 
-void TextPrefetcher::Start(const QString& dir, QHash<QString, QDateTime> indexedAt) {
+void TextPrefetcher::Start(const QString& dir, QHash<QString, SourceRecord> indexed) {
   Stop();
-  m_indexedAt = std::move(indexedAt);
+  m_indexed = std::move(indexed);
   m_vocabulary = std::make_unique<Vocabulary>(m_isStopWord);
   {
     std::lock_guard lock(m_mutex);
@@ -91,11 +92,11 @@ void TextPrefetcher::PrepareFile(const QString& path, Reading reading) {
   struct stat info;
   if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   if (info.st_size > kMaxFileBytes) return;
-  const std::optional<QDateTime> stamp = FileModified(path);
+  const std::optional<FileStamp> stamp = FileStampOf(path);
   if (!stamp) return;
-  const QDateTime modified = *stamp;
-  const auto stored = m_indexedAt.constFind(path);
-  if (stored != m_indexedAt.constEnd() && stored->isValid() && stored->secsTo(modified) <= 0) return;
+  const QDateTime modified = stamp->modified;
+  const auto stored = m_indexed.constFind(path);
+  if (stored != m_indexed.constEnd() && !SourceNeedsIndexing(*stored, modified, stamp->size)) return;
 
   {
     std::unique_lock lock(m_mutex);

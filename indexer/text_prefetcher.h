@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "indexer/text_chunks.h"
+#include "storage/records.h"
 
 namespace tavik {
 
@@ -39,9 +40,9 @@ class TextPrefetcher {
   TextPrefetcher& operator=(const TextPrefetcher&) = delete;
 
   // Starts reading ahead below dir (ending in "/"), replacing an earlier start.
-  // indexedAt holds the LastUpdated of the file sources already indexed; files not
-  // newer than it are skipped, as the walk will find them up to date.
-  void Start(const QString& dir, QHash<QString, QDateTime> indexedAt);
+  // `indexed` holds the file sources already indexed, by path; files that are up
+  // to date by them are skipped, as the walk will find them so.
+  void Start(const QString& dir, QHash<QString, SourceRecord> indexed);
   // Stops the worker and forgets what it read.
   void Stop();
 
@@ -71,7 +72,7 @@ class TextPrefetcher {
 
   StopWordTest m_isStopWord;
   std::unique_ptr<Vocabulary> m_vocabulary;  // the worker's, new at every Start
-  QHash<QString, QDateTime> m_indexedAt;     // worker's own copy
+  QHash<QString, SourceRecord> m_indexed;    // worker's own copy
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
 

@@ -52,8 +52,11 @@ TEST(TextPrefetcher, PreparesWhatTheWalkWouldReadAndSkipsTheRest) {
   const QString uptodate = tree.Write(QStringLiteral("old.txt"), "old words\n");
   const QString table = tree.Write(QStringLiteral("notes.xls.txt"), "goes to the tables\n");
   const QString doc = tree.Write(QStringLiteral("r.doc"), "converted elsewhere\n");
-  QHash<QString, QDateTime> indexedAt;
-  indexedAt.insert(uptodate, QDateTime::currentDateTime().addDays(1));
+  QHash<QString, SourceRecord> indexedAt;
+  SourceRecord indexed{1, uptodate, kFileTableName, QDateTime::currentDateTime()};
+  indexed.modified = QDateTime::fromSecsSinceEpoch(QFileInfo(uptodate).lastModified().toSecsSinceEpoch());
+  indexed.size = QFileInfo(uptodate).size();
+  indexedAt.insert(uptodate, indexed);
 
   TextPrefetcher prefetcher{StopWordTest()};
   prefetcher.Start(tree.root, indexedAt);

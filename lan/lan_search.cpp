@@ -77,6 +77,10 @@ void LanSearch::WalkIndexSources(const DirectoryWalk& walk) {
     m_log.LogMessage(QStringLiteral("ERROR: Failed to find LAN resources: ") + found.message(), kIndexLog);
     return;
   }
+  if (m_resources.isEmpty()) {
+    m_log.LogMessage(kNoLanShares, kIndexLog);
+    return;
+  }
   SearchLanResources(walk);
 }
 

@@ -15,6 +15,10 @@
 
 namespace tavik {
 
+// Index creation with "Search LAN" when no network share is mounted.
+inline const QString kNoLanShares =
+    QStringLiteral("No LAN resources are mounted: there is nothing to index on the LAN.");
+
 // Indexes every accepted source below one directory path ending in "/".
 using DirectoryWalk = std::function<void(const QString& dir)>;
 
@@ -51,7 +55,8 @@ class LanSearch {
 
   // What index creation walks: with SearchLAN set, discovery and then every
   // reachable resource (a discovery failure is logged to the index log as an
-  // error and ends the LAN part); otherwise SearchDir.
+  // error and ends the LAN part; no resource at all logs kNoLanShares there);
+  // otherwise SearchDir.
   void WalkIndexSources(const DirectoryWalk& walk);
 
   int LanResourceCount() const { return m_count; }

@@ -168,6 +168,14 @@ TEST(WalkIndexSources, FollowsTheSearchLanBox) {
   EXPECT_FALSE(f.state.SearchLAN);
 }
 
+TEST(WalkIndexSources, NoSharesAtAllIsSaid) {
+  Fixture f;
+  f.state.SearchLAN = true;
+  f.lan.WalkIndexSources(f.walk);
+  EXPECT_TRUE(f.walked.isEmpty());
+  EXPECT_EQ(f.log.Texts(kIndexLog), QStringList{kNoLanShares});
+}
+
 TEST(WalkIndexSources, DiscoveryFailureEndsTheLanPartWithAnError) {
   Fixture f;
   f.state.SearchLAN = true;

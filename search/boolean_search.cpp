@@ -39,13 +39,32 @@ bool BooleanSearch::Passes(qint64 sourceId) {
 
 bool BooleanSearch::Start(std::vector<Location>& result, const QString& failure) {
   result.clear();
+  m_indexFailed = false;
   if (m_index.IsOpen()) return true;
   m_log.LogMessage(failure, kSearchLog);
   return false;
 }
 
+qint64 BooleanSearch::WordId(const QString& word) {
+  const Result<qint64> id = m_index.FindWordId(word);
+  if (id) return *id;
+  m_indexFailed = true;
+  return -1;
+}
+
+void BooleanSearch::EndSearch(std::vector<Location>& result, const QString& failure, bool clear) {
+  if (!m_indexFailed) return;
+  m_log.LogMessage(failure, kSearchLog);
+  if (clear) result.clear();
+}
+
 bool BooleanSearch::GetWordLocations(qint64 wordId, std::vector<Location>& list) {
-  std::vector<Location> rows = m_index.GetWordLocations(wordId);
+  Result<std::vector<Location>> read = m_index.ReadWordLocations(wordId);
+  if (!read) {
+    m_indexFailed = true;
+    return false;
+  }
+  std::vector<Location> rows = std::move(*read);
   size_t kept = 0;
   qint64 lastSource = std::numeric_limits<qint64>::min();
   bool lastPasses = false;
@@ -94,8 +113,8 @@ void BooleanSearch::AllWordsSearch(QueryRecord& query, bool stem) {
   if (query.Words.empty()) return;
   std::vector<qint64> ids;
   for (const QueryWord& w : query.Words) {
-    ids.push_back(m_index.GetWordId(w.Word));
-    if (ids.back() < 0) return;  // a word the index lacks: nothing holds them all
+    ids.push_back(WordId(w.Word));
+    if (ids.back() < 0) return EndSearch(result, kConjunctiveSearchError, true);  // nothing holds them all
   }
   if (SearchAborted()) return;
 
@@ -136,7 +155,8 @@ void BooleanSearch::AllWordsSearch(QueryRecord& query, bool stem) {
       }
     }
     if (!rows) break;
-    if (Passes(target.Source)) result.push_back(Location{QString(), target.Source, target.Field, target.Record});
+    if (Passes(target.Source))
+      result.push_back(Location{QString(), target.Source, target.Field, target.Record});
     rows = advance(0);
   }
   for (const WordIndex::LocationCursor& c : cursors) {
@@ -157,11 +177,13 @@ void BooleanSearch::AnyWordsSearch(QueryRecord& query) {
   for (const QueryWord& w : query.Words) {
     // Once the maximum is reached no later word can change the first entries.
     if (result.size() >= limit) break;
-    const qint64 id = m_index.GetWordId(w.Word);
+    const qint64 id = WordId(w.Word);
+    if (m_indexFailed) break;
     if (id < 0) continue;
     if (!GetWordLocations(id, scratch) || !UniteLocations(result, scratch, Poll(), limit)) break;
   }
   ClampResultCount(result);
+  EndSearch(result, kDisjunctiveSearchError, false);
 }
 
 bool BooleanSearch::UniteSynonymLocations(const QStringList& synonyms, std::vector<Location>& target,
@@ -173,7 +195,8 @@ bool BooleanSearch::UniteSynonymLocations(const QStringList& synonyms, std::vect
   std::vector<Location> accumulator;
   std::vector<Location> scratch;
   for (qsizetype k = 0; k < synonyms.size(); ++k) {
-    const qint64 id = m_index.GetWordId(synonyms[k]);
+    const qint64 id = WordId(synonyms[k]);
+    if (m_indexFailed) return false;
     if (id < 0) continue;
     if (k == 0) {
       if (!GetWordLocations(id, accumulator)) return false;
@@ -201,7 +224,7 @@ void BooleanSearch::AllWordsThesaurusSearch(QueryRecord& query) {
   StemSynonyms(query.Words.front());
   if (!UniteSynonymLocations(query.Words.front().Synonyms, result, false)) {
     ClampResultCount(result);
-    return;
+    return EndSearch(result, kConjunctiveSearchError, true);
   }
   std::vector<Location> scratch;
   for (size_t i = 1; i < query.Words.size(); ++i) {
@@ -211,6 +234,7 @@ void BooleanSearch::AllWordsThesaurusSearch(QueryRecord& query) {
     if (!IntersectLocations(result, scratch, Poll()) || result.empty()) break;
   }
   ClampResultCount(result);
+  EndSearch(result, kConjunctiveSearchError, true);
 }
 
 void BooleanSearch::AnyWordsThesaurusSearch(QueryRecord& query) {
@@ -224,6 +248,7 @@ void BooleanSearch::AnyWordsThesaurusSearch(QueryRecord& query) {
     ClampResultCount(result);
   }
   ClampResultCount(result);
+  EndSearch(result, kDisjunctiveSearchError, false);
 }
 
 }  // namespace tavik

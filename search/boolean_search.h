@@ -35,8 +35,9 @@ class BooleanSearch {
   }
 
   // The word's locations whose source passes the filter, in the index's order.
-  // False when the user stopped the search while they were read: list is then
-  // left as it was. A word without locations gives an empty list and true.
+  // False when the user stopped the search while they were read, or when the word
+  // index failed (the search then ends with its error): list is then left as it
+  // was. A word without locations gives an empty list and true.
   bool GetWordLocations(qint64 wordId, std::vector<Location>& list);
 
   // Without IgnoreMaxResults, cuts the list to its first MaxResults entries and
@@ -60,6 +61,11 @@ class BooleanSearch {
   bool Passes(qint64 sourceId);
   // Empties the result; false, with the failure logged, when the index is closed.
   bool Start(std::vector<Location>& result, const QString& failure);
+  // The word's id, or -1 when the index lacks it or fails (which is remembered).
+  qint64 WordId(const QString& word);
+  // After a search: when the word index failed on the way, logs `failure` and,
+  // for an all-words search, leaves no locations.
+  void EndSearch(std::vector<Location>& result, const QString& failure, bool clear);
 
   WordIndex& m_index;
   const SourceFilter* m_filter;
@@ -67,6 +73,7 @@ class BooleanSearch {
   LogSink& m_log;
   EventPump& m_pump;
   QHash<qint64, bool> m_passes;  // the filter's answer per source id, for this search
+  bool m_indexFailed = false;    // an engine error met by this search
 };
 
 }  // namespace tavik

@@ -298,6 +298,39 @@ TEST_F(BooleanSearchTest, AClosedIndexIsAFailureOfTheSearch) {
                                                   kConjunctiveSearchError, kDisjunctiveSearchError}));
 }
 
+// An engine error while words are looked up is the search's failure, not a search
+// that found nothing.
+TEST(BooleanSearchFailure, AnEngineErrorDuringALookupIsReported) {
+  for (const char* dropped : {"tblWords", "tblWordLocation"}) {
+    test::TestIndex t;
+    t.AddFile(QStringLiteral("a.txt"), QStringLiteral("apple pear"));
+    Database other;
+    ASSERT_TRUE(
+        other.Open(t.Dir() + QStringLiteral("WordIndex.mdb"), QStringLiteral("test"), OpenMode::ReadWrite)
+            .ok());
+    ASSERT_TRUE(other.Execute(QStringLiteral("DROP TABLE %1;").arg(QLatin1String(dropped))).ok());
+    other.Close();
+    t.index.CloseWordIndexDb();
+    ASSERT_TRUE(t.index.OpenWordIndexDb(t.Dir()));
+    SharedState state;
+    state.SearchBusy = true;
+    test::CountingPump pump;
+    BooleanSearch search(t.index, nullptr, state, t.log, pump);
+    QueryRecord all = Query({QStringLiteral("apple"), QStringLiteral("pear")});
+    search.AllWordsSearch(all, true);
+    QueryRecord any = Query({QStringLiteral("apple"), QStringLiteral("pear")});
+    search.AnyWordsSearch(any);
+    QueryRecord allGroups = ThesaurusQuery({{QStringLiteral("apple")}, {QStringLiteral("pear")}});
+    search.AllWordsThesaurusSearch(allGroups);
+    QueryRecord anyGroups = ThesaurusQuery({{QStringLiteral("apple")}, {QStringLiteral("pear")}});
+    search.AnyWordsThesaurusSearch(anyGroups);
+    EXPECT_EQ(t.log.Texts(kSearchLog), (QStringList{kConjunctiveSearchError, kDisjunctiveSearchError,
+                                                    kConjunctiveSearchError, kDisjunctiveSearchError}))
+        << dropped;
+    EXPECT_TRUE(all.Locations.empty());
+  }
+}
+
 // Random corpus, random queries: the searches against a scan of what was indexed.
 TEST_F(BooleanSearchTest, ResultsMatchABruteForceScanOfARandomCorpus) {
   const QStringList vocabulary = {QStringLiteral("red"),  QStringLiteral("blue"), QStringLiteral("green"),

@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "common/program_files.h"
 #include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
 #include "text/word_extraction.h"
@@ -18,7 +19,7 @@ namespace tavik {
 
 namespace {
 
-const QString kStoreName = QStringLiteral("Personal.mdb");
+const QString kStoreName = QString::fromLatin1(kPersonalFileName);
 
 const char kSchema[] =
     "CREATE TABLE tblQuery (Id INTEGER PRIMARY KEY AUTOINCREMENT, Query TEXT, Type INTEGER, UT INTEGER, "

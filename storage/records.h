@@ -35,6 +35,11 @@ struct SourceRecord {
   QString Source;         // a file's full path, or the database file (or directory) holding a table
   QString TableName;      // kFileTableName for a file
   QDateTime lastUpdated;  // when the source was last indexed (local time)
+  // What the source itself was when it was indexed: its modification time (local
+  // time; invalid when not recorded) and its size in bytes (-1 when not known, as
+  // for a table, whose files' times alone tell a change).
+  QDateTime modified = QDateTime();
+  qint64 size = -1;
 };
 
 // One query word and, when the thesaurus widened it, its synonyms (the first of

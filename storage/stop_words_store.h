@@ -8,11 +8,10 @@
 #include <QStringList>
 #include <unordered_set>
 
+#include "common/program_files.h"
 #include "common/result.h"
 
 namespace tavik {
-
-inline constexpr char kStopWordsFileName[] = "StopWords.mdb";
 
 class StopWordsStore {
  public:

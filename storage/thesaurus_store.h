@@ -10,12 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/program_files.h"
 #include "common/result.h"
 #include "storage/database.h"
 
 namespace tavik {
-
-inline constexpr char kThesaurusFileName[] = "Thesaurus.mdb";
 
 // Part-of-speech codes of tblWordDescriptions.Type.
 inline constexpr int kNoun = 1;

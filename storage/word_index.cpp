@@ -1,7 +1,7 @@
 // WordIndex.mdb: its schema, its statements (each prepared once, on first use) and
-// the in-memory source table. LastUpdated is ISO-8601 text in UTC, so it sorts and
-// survives any locale. Source ids are never reused (AUTOINCREMENT), because saved
-// queries in the personal store keep them.
+// the in-memory source table. LastUpdated and SourceModified are ISO-8601 text in
+// UTC, so they sort and survive any locale. Source ids are never reused
+// (AUTOINCREMENT), because saved queries in the personal store keep them.
 #include "storage/word_index.h"
 
 #include <dirent.h>
@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+
+#include "common/program_files.h"
 
 namespace tavik {
 
@@ -31,6 +33,7 @@ enum WordIndex::Sql : int {
   kWordLocations,
   kRenameFile,
   kRenameTable,
+  kStampSource,
   kSqlCount,
 };
 
@@ -46,7 +49,7 @@ QString MultiRowInsert(const char* head, int columns, size_t rows) {
   return sql + QLatin1Char(';');
 }
 
-const QString kStoreName = QStringLiteral("WordIndex.mdb");
+const QString kStoreName = QString::fromLatin1(kWordIndexFileName);
 const char kTuning[] = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16000;";
 
 // The statement texts, in the order of WordIndex::Sql.
@@ -54,11 +57,13 @@ const char* const kStatements[] = {
     "INSERT OR IGNORE INTO tblWords (Word, WordKey) VALUES (?, ?);",
     "SELECT Id FROM tblWords WHERE WordKey = ?;",
     "SELECT Word FROM tblWords WHERE Id = ?;",
-    "SELECT Id, Source, TableName, LastUpdated FROM tblSources WHERE Source = ? AND TableName = ?;",
-    "INSERT INTO tblSources (Source, TableName, LastUpdated) VALUES (?, ?, ?);",
+    "SELECT Id, Source, TableName, LastUpdated, SourceModified, SourceSize FROM tblSources "
+    "WHERE Source = ? AND TableName = ?;",
+    "INSERT INTO tblSources (Source, TableName, LastUpdated, SourceModified, SourceSize) VALUES (?, ?, ?, ?, "
+    "?);",
     "UPDATE tblSources SET LastUpdated = ? WHERE Source = ? AND TableName = ?;",
     "DELETE FROM tblSources WHERE Source = ? AND TableName = ?;",
-    "SELECT Id, Source, TableName, LastUpdated FROM tblSources ORDER BY Id;",
+    "SELECT Id, Source, TableName, LastUpdated, SourceModified, SourceSize FROM tblSources ORDER BY Id;",
     "SELECT Id FROM tblWordLocation WHERE WordId = ? AND SourceId = ? AND FieldId = ? AND RecordId = ?;",
     // The unique index on the whole location makes a second insert a no-op, in place
     // of a lookup before every insert.
@@ -69,6 +74,9 @@ const char* const kStatements[] = {
     "RecordId;",
     "UPDATE tblSources SET Source = ? WHERE Source = ? AND TableName = ?;",
     "UPDATE tblSources SET Source = ? WHERE Source = ?;",
+    "UPDATE tblSources SET LastUpdated = ?, SourceModified = ?, SourceSize = ? WHERE Source = ? AND "
+    "TableName "
+    "= ?;",
 };
 
 struct TableSchema {
@@ -84,7 +92,7 @@ struct TableSchema {
 const TableSchema kTables[] = {
     {"tblSources",
      "CREATE TABLE tblSources (Id INTEGER PRIMARY KEY AUTOINCREMENT, Source TEXT, TableName TEXT, "
-     "LastUpdated TEXT);"
+     "LastUpdated TEXT, SourceModified TEXT, SourceSize INTEGER);"
      "CREATE INDEX SourceIndex ON tblSources (Source, TableName);"},
     {"tblWordLocation",
      "CREATE TABLE tblWordLocation (Id INTEGER PRIMARY KEY, WordId INTEGER NOT NULL, SourceId INTEGER NOT "
@@ -110,9 +118,65 @@ QDateTime NowToTheSecond() {
   return now.addMSecs(-now.time().msec());
 }
 
+const QDateTime kZeroDate(QDate(1899, 12, 30), QTime(0, 0));
+
+// A row of the source statements: Id, Source, TableName, LastUpdated,
+// SourceModified, SourceSize. A LastUpdated that cannot be read counts as the zero
+// date, so the source is indexed again rather than taken for missing.
+SourceRecord SourceFromRow(const Statement& st) {
+  SourceRecord record{st.Int(0), st.Text(1), st.Text(2), DateFromStore(st.Text(3))};
+  if (!record.lastUpdated.isValid()) record.lastUpdated = kZeroDate;
+  record.modified = DateFromStore(st.Text(4));
+  record.size = st.IsNull(5) ? -1 : st.Int(5);
+  return record;
+}
+
+// A store made before the sources' own times and sizes were kept gets their
+// columns; its rows then answer by the time they were indexed until each is seen
+// again.
+Status AddStampColumns(Database& db) {
+  Result<Statement> info = db.Prepare(QStringLiteral("PRAGMA table_info(tblSources);"));
+  if (!info.ok()) return info.status();
+  for (;;) {
+    Result<bool> row = info->Next();
+    if (!row.ok()) return row.status();
+    if (!*row) break;
+    if (info->Text(1) == QLatin1String("SourceModified")) return Status();
+  }
+  return db.Execute(
+      QStringLiteral("ALTER TABLE tblSources ADD COLUMN SourceModified TEXT;"
+                     "ALTER TABLE tblSources ADD COLUMN SourceSize INTEGER;"));
+}
+
 }  // namespace
 
-PathState ProbeSourcePath(const QString& path) {
+namespace {
+
+// Whether a directory can be listed, and whether it holds any entry.
+struct Listing {
+  bool listable = false;
+  bool hasEntries = false;
+};
+
+Listing ListingOf(const QString& path) {
+  DIR* dir = ::opendir(QFile::encodeName(path).constData());
+  if (!dir) return {};
+  Listing listing;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      listing.hasEntries = true;
+      break;
+    }
+  }
+  listing.listable = listing.hasEntries || errno == 0;
+  ::closedir(dir);
+  return listing;
+}
+
+}  // namespace
+
+PathState ProbeSourcePath(const QString& path, const std::function<bool(const QString&)>& underMissingMount) {
   if (path.isEmpty()) return PathState::Unknown;
   const QByteArray native = QFile::encodeName(path);
   struct stat info;
@@ -120,37 +184,35 @@ PathState ProbeSourcePath(const QString& path) {
   const int error = errno;
   if (error == ENOTDIR) return PathState::Absent;
   if (error != ENOENT) return PathState::Unknown;
-  // A missing name means something only when the nearest directory above it that
-  // exists can be listed and holds entries: a deleted folder takes its sources with
-  // it, while an unmounted share (an empty mount point) or an unreadable directory
-  // says nothing about the files.
+  // Below a mount point whose file system is not there, the names are missing
+  // because the share or the volume is, not the files.
+  if (underMissingMount && underMissingMount(path)) return PathState::Unknown;
+  // The file's own directory, when it exists and can be listed, says the file is
+  // gone, even when it is empty now. A missing directory means something only when
+  // the nearest directory above it that exists can be listed and holds entries: a
+  // deleted folder takes its sources with it, while an empty directory up there may
+  // be the mount point of a share mounted by hand, and an unreadable one says
+  // nothing about the files.
   QString ancestor = path;
   while (ancestor.size() > 1 && ancestor.endsWith(QLatin1Char('/'))) ancestor.chop(1);
-  for (;;) {
+  for (bool ownDirectory = true;; ownDirectory = false) {
     const QString parent = QFileInfo(ancestor).absolutePath();
     if (parent == ancestor) return PathState::Unknown;
     ancestor = parent;
-    if (::stat(QFile::encodeName(ancestor).constData(), &info) == 0) break;
+    if (::stat(QFile::encodeName(ancestor).constData(), &info) == 0) {
+      if (!S_ISDIR(info.st_mode)) return PathState::Absent;
+      const Listing listing = ListingOf(ancestor);
+      if (!listing.listable) return PathState::Unknown;
+      return ownDirectory || listing.hasEntries ? PathState::Absent : PathState::Unknown;
+    }
     if (errno != ENOENT) return PathState::Unknown;
   }
-  if (!S_ISDIR(info.st_mode)) return PathState::Absent;
-  DIR* dir = ::opendir(QFile::encodeName(ancestor).constData());
-  if (!dir) return PathState::Unknown;
-  bool hasEntries = false;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      hasEntries = true;
-      break;
-    }
-  }
-  const bool readFailed = !hasEntries && errno != 0;
-  ::closedir(dir);
-  return hasEntries && !readFailed ? PathState::Absent : PathState::Unknown;
 }
 
 WordIndex::WordIndex(LogSink& log, QString password)
-    : m_log(log), m_password(std::move(password)), m_probe(ProbeSourcePath) {}
+    : m_log(log),
+      m_password(std::move(password)),
+      m_probe([](const QString& path) { return ProbeSourcePath(path); }) {}
 
 WordIndex::~WordIndex() { CloseWordIndexDb(); }
 
@@ -210,6 +272,7 @@ bool WordIndex::OpenWordIndexDb(const QString& setupDir) {
   // The indexer commits once per source; with a write-ahead log a commit costs a
   // third of a rollback-journal commit, and a crash still loses no committed source.
   if (Status s = m_db.Execute(QString::fromLatin1(kTuning)); !s.ok()) m_lastError = s;
+  if (Status s = AddStampColumns(m_db); !s.ok()) m_lastError = s;
   LoadSources();
   return true;
 }
@@ -272,6 +335,24 @@ bool WordIndex::AddWord(const QString& word) {
 
 qint64 WordIndex::GetWordId(const QString& word) { return GetWordIdByKey(FoldKey(word)); }
 
+Result<qint64> WordIndex::FindWordId(const QString& word) {
+  Statement* st = Prepared(kGetWordId);
+  if (!st) return m_lastError;
+  if (Status s = st->BindAll(FoldKey(word)); !s.ok()) {
+    Fail(s);
+    return s;
+  }
+  Result<bool> row = st->Next();
+  if (!row.ok()) {
+    Fail(row.status());
+    st->Reset();
+    return row.status();
+  }
+  const qint64 id = *row ? st->Int(0) : -1;
+  st->Reset();
+  return id;
+}
+
 qint64 WordIndex::GetWordIdByKey(const QString& key) {
   Statement* st = Prepared(kGetWordId);
   if (!st) return -1;
@@ -320,13 +401,7 @@ Result<std::optional<SourceRecord>> WordIndex::LookupSource(const QString& sourc
   Result<bool> row = st->Next();
   if (!row.ok()) return row.status();
   std::optional<SourceRecord> record;
-  if (*row) {
-    // A row whose date cannot be read counts as indexed at the zero date, so it is
-    // indexed again rather than taken for missing.
-    QDateTime stored = DateFromStore(st->Text(3));
-    if (!stored.isValid()) stored = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    record = SourceRecord{st->Int(0), st->Text(1), st->Text(2), stored};
-  }
+  if (*row) record = SourceFromRow(*st);
   st->Reset();
   return record;
 }
@@ -343,17 +418,40 @@ QDateTime WordIndex::GetSourceLastUpdated(const QString& source, const QString& 
   return record.ok() && *record ? (*record)->lastUpdated : QDateTime();
 }
 
-bool WordIndex::InsertSource(const QString& source, const QString& tableName) {
+bool WordIndex::InsertSource(const QString& source, const QString& tableName, const QDateTime& modified,
+                             qint64 size) {
   Statement* st = Prepared(kInsertSource);
   if (!st) return false;
   const QDateTime now = NowToTheSecond();
-  Status s = st->BindAll(source, tableName, StoredDate(now));
+  Status s = st->BindAll(source, tableName, StoredDate(now),
+                         modified.isValid() ? StoredDate(modified) : QString(), size);
   if (s.ok()) s = st->Run();
   if (!s.ok()) return Fail(s);
   if (m_sourcesStale) return LoadSources(), true;
   // Same result as a reload: the new row has the highest Id, so it goes last.
-  m_sources.push_back(SourceRecord{m_db.LastInsertId(), source, tableName, now});
+  SourceRecord record{m_db.LastInsertId(), source, tableName, now};
+  record.modified = modified.isValid() ? modified.toLocalTime() : QDateTime();
+  record.size = size;
+  m_sources.push_back(std::move(record));
   m_sourceIndex.insert(m_sources.back().id, static_cast<int>(m_sources.size()) - 1);
+  return true;
+}
+
+bool WordIndex::StampSource(const QString& source, const QString& tableName, const QDateTime& when,
+                            const QDateTime& modified, qint64 size) {
+  Statement* st = Prepared(kStampSource);
+  if (!st) return false;
+  Status s = st->BindAll(StoredDate(when), StoredDate(modified), size, source, tableName);
+  if (s.ok()) s = st->Run();
+  if (!s.ok()) return Fail(s);
+  if (m_db.Changes() == 0) return false;
+  if (m_sourcesStale) return LoadSources(), true;
+  for (SourceRecord& record : m_sources) {
+    if (record.Source != source || record.TableName != tableName) continue;
+    record.lastUpdated = when.toLocalTime();
+    record.modified = modified.toLocalTime();
+    record.size = size;
+  }
   return true;
 }
 
@@ -371,14 +469,27 @@ bool WordIndex::TouchSource(const QString& source, const QString& tableName, con
   return true;
 }
 
+bool SourceNeedsIndexing(const SourceRecord& stored, const QDateTime& modified, qint64 size) {
+  if (!modified.isValid()) return false;
+  if (!stored.lastUpdated.isValid() || stored.lastUpdated.secsTo(kZeroDate) >= 0) return true;
+  if (!stored.modified.isValid()) return stored.lastUpdated.secsTo(modified) > 0;
+  if (stored.modified.secsTo(modified) != 0) return true;
+  return size >= 0 && stored.size >= 0 && size != stored.size;
+}
+
 bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableName, const QDateTime& modified,
-                                  bool& changed) {
+                                  bool& changed, qint64 size) {
   const auto record = LookupSource(source, tableName);
   changed = true;
   if (!record.ok()) return Fail(record.status());
-  if (!*record) return InsertSource(source, tableName);
-  if ((*record)->lastUpdated.secsTo(modified) > 0) return TouchSource(source, tableName, NowToTheSecond());
+  if (!*record) return InsertSource(source, tableName, modified, size);
+  if (SourceNeedsIndexing(**record, modified, size))
+    return StampSource(source, tableName, NowToTheSecond(), modified, size);
   changed = false;
+  // A row from before the sources' own times were kept learns them now, so that
+  // from here on any change of time or size is seen.
+  if (modified.isValid() && !(*record)->modified.isValid())
+    return StampSource(source, tableName, (*record)->lastUpdated, modified, size);
   return true;
 }
 
@@ -474,18 +585,24 @@ qint64 WordIndex::FindWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldI
 }
 
 std::vector<Location> WordIndex::GetWordLocations(qint64 wordId) {
+  Result<std::vector<Location>> locations = ReadWordLocations(wordId);
+  return locations ? std::move(*locations) : std::vector<Location>();
+}
+
+Result<std::vector<Location>> WordIndex::ReadWordLocations(qint64 wordId) {
   std::vector<Location> locations;
   Statement* st = Prepared(kWordLocations);
-  if (!st) return locations;
+  if (!st) return m_lastError;
   if (Status s = st->BindAll(wordId); !s.ok()) {
     Fail(s);
-    return locations;
+    return s;
   }
   for (;;) {
     Result<bool> row = st->Next();
     if (!row.ok()) {
       Fail(row.status());
-      return {};
+      st->Reset();
+      return row.status();
     }
     if (!*row) break;
     locations.push_back(Location{QString(), st->Int(0), st->Int(1), st->Int(2)});
@@ -543,7 +660,7 @@ bool WordIndex::LoadSources() {
       return Fail(row.status());
     }
     if (!*row) break;
-    m_sources.push_back(SourceRecord{st->Int(0), st->Text(1), st->Text(2), DateFromStore(st->Text(3))});
+    m_sources.push_back(SourceFromRow(*st));
   }
   st->Reset();
   IndexSources();
@@ -575,10 +692,11 @@ bool WordIndex::FindSourceRecord(qint64 id, SourceRecord& record) const {
 
 bool WordIndex::SourceExists(const QString& path) const { return m_probe(path) != PathState::Absent; }
 
-void WordIndex::PruneSources() {
+int WordIndex::PruneSources(const QString& under) {
   const std::vector<SourceRecord> sources = m_sources;
-  bool removed = false;
+  int removed = 0;
   for (const SourceRecord& record : sources) {
+    if (!under.isEmpty() && !record.Source.startsWith(under)) continue;
     if (SourceExists(record.Source)) continue;
     // A source and its locations go together or not at all.
     Transaction transaction(m_db);
@@ -592,9 +710,10 @@ void WordIndex::PruneSources() {
       m_lastError = s;
       break;
     }
-    removed = true;
+    ++removed;
   }
-  if (removed || m_sourcesStale) LoadSources();
+  if (removed > 0 || m_sourcesStale) LoadSources();
+  return removed;
 }
 
 Result<WordIndexCounts> WordIndex::Counts() {

@@ -26,10 +26,23 @@ enum class PathState {
   Unknown,  // cannot tell (unreadable directory, unreachable share, I/O error)
 };
 
-// The file-system test behind SourceExists: Absent only on ENOTDIR (a component is
-// a plain file), or on ENOENT while the nearest existing directory above the path
-// can be listed and is not empty (an empty one may be an unmounted share).
-PathState ProbeSourcePath(const QString& path);
+// The file-system test behind SourceExists. Absent only on ENOTDIR (a component is
+// a plain file), or on ENOENT when the path is not below a mount point whose file
+// system is missing (as `underMissingMount` tells, when given) and either the
+// path's own directory exists and can be listed, or the nearest existing directory
+// above it can be listed and is not empty (an empty one may be an unmounted
+// share's mount point).
+PathState ProbeSourcePath(const QString& path,
+                          const std::function<bool(const QString&)>& underMissingMount = {});
+
+// Whether a stored source must be indexed again, now that the source's own
+// modification time and size are `modified` and `size` (size -1: not known, as for
+// a table). Yes when it was never indexed to its end (LastUpdated is the zero
+// date), or when its time or its size differs from what was indexed, whichever
+// way: a file restored from a backup has an older time and stale words. A row
+// that never recorded them answers by the old rule, a time later than LastUpdated.
+// An invalid `modified` asks nothing: no.
+bool SourceNeedsIndexing(const SourceRecord& stored, const QDateTime& modified, qint64 size);
 
 // How much the word index holds.
 struct WordIndexCounts {
@@ -68,6 +81,8 @@ class WordIndex {
   bool AddWord(const QString& word);
   // The word's Id in any letter case, or -1.
   qint64 GetWordId(const QString& word);
+  // GetWordId that tells an engine error (the error) from an absent word (-1).
+  Result<qint64> FindWordId(const QString& word);
   // AddWord then GetWordId, folding the word once and sparing the lookup when the
   // word was new: the bulk path of index creation.
   qint64 AddWordGetId(const QString& word);
@@ -75,11 +90,13 @@ class WordIndex {
   QString GetWordById(qint64 id);
 
   // The indexer's test of whether a source needs (re)indexing. A new source is
-  // inserted with LastUpdated = now; a stored one whose `modified` is later than its
-  // LastUpdated gets LastUpdated = now; both set `changed` and refresh Sources.
-  // Otherwise `changed` is false and nothing is written. False on an engine error.
+  // inserted with LastUpdated = now; a stored one that SourceNeedsIndexing gets
+  // LastUpdated = now; both record `modified` and `size` as what was indexed, set
+  // `changed` and refresh Sources. Otherwise `changed` is false and nothing is
+  // written (but a row without a recorded time learns it). An invalid `modified`
+  // only makes sure the row exists. False on an engine error.
   bool AddOrUpdateSource(const QString& source, const QString& tableName, const QDateTime& modified,
-                         bool& changed);
+                         bool& changed, qint64 size = -1);
   // The source's Id, or -1.
   qint64 GetSourceId(const QString& source, const QString& tableName);
   // The stored LastUpdated; an invalid QDateTime when there is no such row.
@@ -106,6 +123,8 @@ class WordIndex {
   // Every stored location of the word (Label empty), in (Source, Field, Record)
   // order; empty when none or on failure.
   std::vector<Location> GetWordLocations(qint64 wordId);
+  // GetWordLocations that tells an engine error from a word without locations.
+  Result<std::vector<Location>> ReadWordLocations(qint64 wordId);
 
   // One word's locations in the order of GetWordLocations, read a row at a time,
   // so a search can stop reading once it has what it needs. Valid while the store
@@ -132,8 +151,9 @@ class WordIndex {
   // False only when the path definitely does not exist (see ProbeSourcePath).
   bool SourceExists(const QString& path) const;
   // Drops every source whose path is definitely gone, with its locations, then
-  // reloads Sources. Stops at the first failure.
-  void PruneSources();
+  // reloads Sources; with `under` (a directory path ending in "/"), only the
+  // sources at or below it. Stops at the first failure. The number dropped.
+  int PruneSources(const QString& under = QString());
 
   // Rebuilds Sources from tblSources in Id order. False (and no sources) when the
   // table is empty or cannot be read.
@@ -170,8 +190,10 @@ class WordIndex {
   qint64 FailId(const Status& status);
   qint64 GetWordIdByKey(const QString& key);
   Result<std::optional<SourceRecord>> LookupSource(const QString& source, const QString& tableName);
-  bool InsertSource(const QString& source, const QString& tableName);
+  bool InsertSource(const QString& source, const QString& tableName, const QDateTime& modified, qint64 size);
   bool TouchSource(const QString& source, const QString& tableName, const QDateTime& when);
+  bool StampSource(const QString& source, const QString& tableName, const QDateTime& when,
+                   const QDateTime& modified, qint64 size);
   void IndexSources();
 
   LogSink& m_log;

@@ -177,33 +177,124 @@ TEST_F(WordIndexTest, ALocationIsStoredOnce) {
 
 TEST_F(WordIndexTest, AddOrUpdateSourceReindexesOnlyWhatChanged) {
   const QString path = QStringLiteral("/data/it's; DROP TABLE tblSources.txt");
+  const QDateTime modified = QDateTime::currentDateTime().addDays(-3).addMSecs(-QTime::currentTime().msec());
   bool changed = false;
-  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, QDateTime::currentDateTime(), changed));
+  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, modified, changed, 100));
   EXPECT_TRUE(changed) << "new source";
   ASSERT_EQ(m_index.SourceCount(), 1);
   const QDateTime first = m_index.GetSourceLastUpdated(path, kFileTableName);
   ASSERT_TRUE(first.isValid());
   EXPECT_LE(qAbs(first.secsTo(QDateTime::currentDateTime())), 5);
+  EXPECT_EQ(m_index.Sources()[0].modified, modified);
+  EXPECT_EQ(m_index.Sources()[0].size, 100);
 
-  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, first.addSecs(-3600), changed));
-  EXPECT_FALSE(changed) << "modified before it was indexed";
-  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, first, changed));
-  EXPECT_FALSE(changed) << "modified the same second it was indexed";
-  EXPECT_EQ(m_index.GetSourceLastUpdated(path, kFileTableName), first);
+  const struct {
+    int secs;
+    qint64 size;
+    bool changed;
+    const char* what;
+  } steps[] = {
+      {0, 100, false, "the same time and size"},
+      {0, -1, false, "the same time, size not known"},
+      {-3600, 100, true, "an older time: restored from a backup"},
+      {-3600, 100, false, "that older time again"},
+      {-3600, 90, true, "the same time, another size"},
+      {60, 90, true, "a newer time"},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(
+        m_index.AddOrUpdateSource(path, kFileTableName, modified.addSecs(step.secs), changed, step.size));
+    EXPECT_EQ(changed, step.changed) << step.what;
+  }
+  EXPECT_EQ(m_index.Sources()[0].modified, modified.addSecs(60)) << "Sources follows the update";
 
   ASSERT_TRUE(
       m_index.SetSourceLastUpdated(path, kFileTableName, QDateTime(QDate(1899, 12, 30), QTime(0, 0))));
-  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, first, changed));
+  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, modified.addSecs(60), changed, 90));
   EXPECT_TRUE(changed) << "marked unfinished, so indexed again";
   EXPECT_GE(m_index.GetSourceLastUpdated(path, kFileTableName), first);
   EXPECT_EQ(m_index.SourceCount(), 1);
   EXPECT_GE(m_index.Sources()[0].lastUpdated, first) << "Sources follows the update";
+  const QDateTime indexed = m_index.GetSourceLastUpdated(path, kFileTableName);
+  ASSERT_TRUE(m_index.AddOrUpdateSource(path, kFileTableName, QDateTime(), changed));
+  EXPECT_FALSE(changed) << "no time: only makes sure the row is there";
+  EXPECT_EQ(m_index.GetSourceLastUpdated(path, kFileTableName), indexed);
 
   // A table of the same file is a source of its own; paths compare exactly.
   ASSERT_TRUE(m_index.AddOrUpdateSource(path, QStringLiteral("Customers"), first, changed));
   EXPECT_TRUE(changed);
   EXPECT_EQ(m_index.GetSourceId(path.toUpper(), kFileTableName), -1);
   EXPECT_EQ(m_index.SourceCount(), 2);
+}
+
+TEST(SourceNeedsIndexingTest, TimeOrSizeDifferingEitherWay) {
+  const QDateTime indexedAt(QDate(2024, 5, 1), QTime(12, 0));
+  const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+  SourceRecord stamped{1, QStringLiteral("/a.txt"), kFileTableName, indexedAt};
+  stamped.modified = indexedAt.addDays(-10);
+  stamped.size = 50;
+  const SourceRecord legacy{2, QStringLiteral("/b.txt"), kFileTableName, indexedAt};
+  SourceRecord unfinished = stamped;
+  unfinished.lastUpdated = zero;
+  const struct {
+    const SourceRecord& stored;
+    QDateTime modified;
+    qint64 size;
+    bool needed;
+  } cases[] = {
+      {stamped, stamped.modified, 50, false},
+      {stamped, stamped.modified, -1, false},
+      {stamped, stamped.modified.addSecs(-1), 50, true},
+      {stamped, stamped.modified.addSecs(1), 50, true},
+      {stamped, stamped.modified, 51, true},
+      {stamped, QDateTime(), 51, false},
+      {unfinished, stamped.modified, 50, true},
+      {legacy, indexedAt.addSecs(-60), 50, false},
+      {legacy, indexedAt, 50, false},
+      {legacy, indexedAt.addSecs(60), 50, true},
+  };
+  int i = 0;
+  for (const auto& c : cases) EXPECT_EQ(SourceNeedsIndexing(c.stored, c.modified, c.size), c.needed) << i++;
+}
+
+TEST_F(WordIndexTest, AStoreWithoutSourceStampsGetsThemAndLearnsThem) {
+  m_index.CloseWordIndexDb();
+  ASSERT_TRUE(QFile::remove(StorePath()));
+  const QDateTime indexedAt = QDateTime::currentDateTime().addDays(-1);
+  {
+    Database db;
+    ASSERT_TRUE(db.Open(StorePath(), kPassword, OpenMode::Create).ok());
+    // The store as it was made before the sources' own times and sizes were kept.
+    const QString oldSchema = QStringLiteral(
+        "CREATE TABLE tblSources (Id INTEGER PRIMARY KEY AUTOINCREMENT, Source TEXT, TableName TEXT, "
+        "LastUpdated TEXT);"
+        "CREATE TABLE tblWordLocation (Id INTEGER PRIMARY KEY, WordId INTEGER NOT NULL, SourceId INTEGER NOT "
+        "NULL, FieldId INTEGER NOT NULL, RecordId INTEGER NOT NULL);"
+        "CREATE TABLE tblWords (Id INTEGER PRIMARY KEY AUTOINCREMENT, Word TEXT NOT NULL, WordKey TEXT NOT "
+        "NULL);");
+    ASSERT_TRUE(db.Execute(oldSchema).ok());
+    Result<Statement> st = db.Prepare(
+        QStringLiteral("INSERT INTO tblSources (Source, TableName, LastUpdated) VALUES (?, ?, ?);"));
+    ASSERT_TRUE(st.ok());
+    ASSERT_TRUE(
+        st->BindAll(QStringLiteral("/old.txt"), kFileTableName, indexedAt.toUTC().toString(Qt::ISODate))
+            .ok());
+    ASSERT_TRUE(st->Run().ok());
+  }
+  ASSERT_TRUE(m_index.OpenWordIndexDb(SetupDir())) << m_index.LastError().message().toStdString();
+  ASSERT_EQ(m_index.SourceCount(), 1);
+  EXPECT_FALSE(m_index.Sources()[0].modified.isValid());
+
+  // Answered by the time it was indexed, then stamped with what it is now.
+  const QDateTime older = indexedAt.addDays(-5).addMSecs(-indexedAt.time().msec());
+  bool changed = true;
+  ASSERT_TRUE(m_index.AddOrUpdateSource(QStringLiteral("/old.txt"), kFileTableName, older, changed, 7));
+  EXPECT_FALSE(changed);
+  Reopen();
+  EXPECT_EQ(m_index.Sources()[0].modified, older);
+  ASSERT_TRUE(
+      m_index.AddOrUpdateSource(QStringLiteral("/old.txt"), kFileTableName, older.addDays(-1), changed, 7));
+  EXPECT_TRUE(changed);
 }
 
 TEST_F(WordIndexTest, LastUpdatedIsStoredAsIsoText) {
@@ -296,9 +387,13 @@ TEST_F(WordIndexTest, OneSourceIsWrittenInOneTransaction) {
   EXPECT_FALSE(m_index.Commit()) << "no transaction is open";
 }
 
-TEST(ProbeSourcePathTest, OnlyAMissingNameUnderAListableNonEmptyDirectoryIsAbsent) {
+TEST(ProbeSourcePathTest, OnlyANameMissingFromAListableDirectoryIsAbsent) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("mountpoint")));  // empty, like an unmounted share
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("emptied")));     // its last file was deleted
+  // What the mount tables would say: `mountpoint` is a share's, not mounted now.
+  const QString mountPoint = dir.filePath(QStringLiteral("mountpoint"));
+  const auto underMissingMount = [&](const QString& path) { return path.startsWith(mountPoint + u'/'); };
   const QString file = dir.filePath(QStringLiteral("here.txt"));
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -317,9 +412,17 @@ TEST(ProbeSourcePathTest, OnlyAMissingNameUnderAListableNonEmptyDirectoryIsAbsen
       {dir.filePath(QStringLiteral("deleted-folder/deeper/x.txt")), PathState::Absent},
       {dir.filePath(QStringLiteral("mountpoint/x.txt")), PathState::Unknown},
       {dir.filePath(QStringLiteral("mountpoint/docs/x.txt")), PathState::Unknown},
+      {dir.filePath(QStringLiteral("emptied/x.txt")), PathState::Absent},
+      {dir.filePath(QStringLiteral("emptied/gone-dbase-dir/")), PathState::Absent},
+      // An empty directory above a missing one may be a mount point the tables
+      // do not know (a share mounted by hand): nothing is proved.
+      {dir.filePath(QStringLiteral("emptied/missing/x.txt")), PathState::Unknown},
       {QString(), PathState::Unknown},
   };
-  for (const Case& c : cases) EXPECT_EQ(ProbeSourcePath(c.path), c.expected) << c.path.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(ProbeSourcePath(c.path, underMissingMount), c.expected) << c.path.toStdString();
+  EXPECT_EQ(ProbeSourcePath(dir.filePath(QStringLiteral("mountpoint/x.txt"))), PathState::Absent)
+      << "without the mount tables an empty directory is taken at its word";
 }
 
 TEST_F(WordIndexTest, PruningDropsOnlySourcesThatAreDefinitelyGone) {
@@ -338,21 +441,29 @@ TEST_F(WordIndexTest, PruningDropsOnlySourcesThatAreDefinitelyGone) {
   ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("unmounted-share")));
   const QString unreachable = files.filePath(QStringLiteral("unmounted-share/doc.txt"));
   const QString deletedFolder = files.filePath(QStringLiteral("deleted-folder/doc.txt"));
+  // A folder whose only file was deleted stays behind, empty.
+  ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("emptied")));
+  const QString lastFile = makeFile(QStringLiteral("emptied/last.txt"));
 
   ASSERT_TRUE(m_index.AddWord(QStringLiteral("w")));
   const qint64 word = m_index.GetWordId(QStringLiteral("w"));
-  for (const QString& path : {deleted, kept, unreadable, unreachable, deletedFolder}) {
+  for (const QString& path : {deleted, kept, unreadable, unreachable, deletedFolder, lastFile}) {
     ASSERT_TRUE(m_index.AddWordLocation(word, AddSource(path), 0, 0));
   }
   ASSERT_TRUE(m_index.AddWordLocation(word, AddSource(database, QStringLiteral("T1")), 1, 1));
   ASSERT_TRUE(m_index.AddWordLocation(word, AddSource(database, QStringLiteral("T2")), 1, 1));
   ASSERT_TRUE(QFile::remove(deleted));
   ASSERT_TRUE(QFile::remove(database));
+  ASSERT_TRUE(QFile::remove(lastFile));
 
   // `locked` stands for a directory that cannot be listed (root lists any directory,
   // so the probe is told): a name missing from it proves nothing.
-  m_index.SetPathProbe(
-      [&](const QString& path) { return path == unreadable ? PathState::Unknown : ProbeSourcePath(path); });
+  // The mount tables know `unmounted-share` as a share's mount point.
+  const QString share = files.filePath(QStringLiteral("unmounted-share"));
+  const auto underMissingMount = [&](const QString& path) { return path.startsWith(share + u'/'); };
+  m_index.SetPathProbe([&](const QString& path) {
+    return path == unreadable ? PathState::Unknown : ProbeSourcePath(path, underMissingMount);
+  });
   ASSERT_TRUE(m_index.LoadSources());
   m_index.PruneSources();
 

@@ -67,6 +67,9 @@ class SetupDirTest : public ::testing::Test {
 TEST_F(SetupDirTest, ASecondTavikIsTurnedAwayAndTheFirstGoesOn) {
   WriteCorpus(m_tree, 2000, 11);
   const QString setup = Dir(QStringLiteral("setup"));
+  // A complete setup directory, so that any warning of the first run is one it met.
+  ASSERT_TRUE(QFile::copy(test::BinaryDir() + QStringLiteral("/data/StopWords.mdb"),
+                          setup + QStringLiteral("StopWords.mdb")));
   std::unique_ptr<QProcess> first = StartCli(IndexArgs(setup, m_tree));
   // Wait until the first holds the setup directory.
   SetupDirLock probe;
@@ -177,7 +180,8 @@ TEST_F(SetupDirTest, AFullFileSystemFailsTheRunAndLosesNothing) {
   EXPECT_TRUE(full.err.startsWith(QStringLiteral(
       "tavik-cli: index: the word index could not be written completely: database or disk is full")))
       << full.err.toStdString();
-  EXPECT_TRUE(full.out.contains(QStringLiteral("ERROR: the word index could not be written: database or disk is full")))
+  EXPECT_TRUE(full.out.contains(
+      QStringLiteral("ERROR: the word index could not be written: database or disk is full")))
       << "the index log (all the window shows) says it too";
   EXPECT_EQ(CheckStores(setup), kStoresOk);
   EXPECT_EQ(UpToDateWithoutLocations(setup), QStringList());

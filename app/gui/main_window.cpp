@@ -197,8 +197,9 @@ void MainWindow::ConnectResultsAndSearch() {
 void MainWindow::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
-  // A creation still running stops before the stores it reads go away.
-  if (IndexCreation* creation = m_session.indexCreation()) creation->cmdAbort_Click();
+  // A creation still running ends as after Abort, keeping what is complete,
+  // before the stores it writes go away.
+  if (IndexCreation* creation = m_session.indexCreation()) creation->EndForShutdown();
   TimerAbort->stop();
   TimerSchedule->stop();
   m_session.Shutdown();

@@ -26,7 +26,7 @@ class MainWindowTest : public QObject {
  private:
   QTemporaryDir m_dir;
   SharedState m_state;
-  NullPump m_pump;
+  test::CountingPump m_pump;
   test::ScriptedPrompt m_prompt;
   SystemClock m_clock;
   std::unique_ptr<MessageLog> m_log;
@@ -80,6 +80,14 @@ class MainWindowTest : public QObject {
   void thesaurusIsOfferedOnlyWhenItsStoreIsThere() {
     QVERIFY(!Find<QCheckBox>("chkUseThesaurus")->isEnabled());
     QVERIFY(m_window->mnuHelpDownloadThesaurus->isVisible());
+    // Both missing stores are named, with what follows.
+    const QString missing = Find<QPlainTextEdit>("txtOutputLog")->toPlainText();
+    QVERIFY2(missing.contains(QStringLiteral("WARNING: No Thesaurus.mdb in ") + m_state.SetupDir +
+                              QStringLiteral(": \"Use Thesaurus\" is not available.")),
+             qPrintable(missing));
+    QVERIFY2(missing.contains(QStringLiteral("WARNING: No StopWords.mdb in ") + m_state.SetupDir +
+                              QStringLiteral(": common words are indexed and searched like any other word.")),
+             qPrintable(missing));
     for (const char* store : {"Thesaurus.mdb", "StopWords.mdb"})
       QVERIFY(QFile::copy(test::BinaryDir() + QStringLiteral("/data/") + QLatin1String(store),
                           m_dir.filePath(QLatin1String(store))));
@@ -88,6 +96,7 @@ class MainWindowTest : public QObject {
     QVERIFY(Find<QCheckBox>("chkUseThesaurus")->isEnabled());
     QVERIFY(!m_window->mnuHelpDownloadThesaurus->isVisible());
     QVERIFY(!Find<QPlainTextEdit>("txtOutputLog")->toPlainText().contains(QStringLiteral("StopWord")));
+    QVERIFY(!Find<QPlainTextEdit>("txtOutputLog")->toPlainText().contains(QStringLiteral("Thesaurus.mdb")));
     QFile::remove(m_dir.filePath(QStringLiteral("Thesaurus.mdb")));
     QFile::remove(m_dir.filePath(QStringLiteral("StopWords.mdb")));
   }
@@ -224,6 +233,44 @@ class MainWindowTest : public QObject {
     QVERIFY(root->childCount() >= 1);
     QCOMPARE(root->child(root->childCount() - 1)->text(0), QStringLiteral("All(1) [ harbor ]"));
     QCOMPARE(m_session->Queries.back().Locations.size(), size_t(1));
+  }
+
+  // Closing the program in the middle of a file keeps the files done before it,
+  // and marks the one under way as not indexed.
+  void shuttingDownDuringCreateKeepsWhatIsComplete() {
+    QTemporaryDir docs;
+    const QString done = docs.filePath(QStringLiteral("done.txt"));
+    const QString underway = docs.filePath(QStringLiteral("s/underway.txt"));
+    QVERIFY(QDir().mkpath(docs.filePath(QStringLiteral("s"))));
+    QByteArray many;
+    for (int i = 0; i < 40; ++i) many += "line " + QByteArray::number(i) + " lantern\n";
+    for (const auto& [path, text] :
+         {std::pair{done, QByteArray("harbor lights\n")}, std::pair{underway, many}}) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(text);
+    }
+    m_window->SetDir1Path(docs.path());
+    Find<QTabBar>("tbsMF")->setCurrentIndex(2);
+    int pumps = 0;
+    m_pump.onPump = [&] {
+      if (Find<QPlainTextEdit>("txtWILog")
+              ->toPlainText()
+              .contains(QStringLiteral("Searching : ") + underway) &&
+          ++pumps == 3)
+        m_window->Shutdown();
+    };
+    QTest::mouseClick(Find<QPushButton>("cmdCreate"), Qt::LeftButton);
+    m_pump.onPump = nullptr;
+    QVERIFY(pumps >= 3);
+
+    test::RecordingLog log;
+    WordIndex index(log);
+    QVERIFY(index.OpenWordIndexDb(m_state.SetupDir));
+    QVERIFY(index.GetWordId(QStringLiteral("harbor")) > 0);
+    QVERIFY(index.GetSourceId(done, kFileTableName) > 0);
+    QCOMPARE(index.GetSourceLastUpdated(underway, kFileTableName),
+             QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
   }
 
   void controlsWithoutAVisibleLabelHaveAccessibleNames() {
