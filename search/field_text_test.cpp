@@ -59,5 +59,29 @@ TEST_F(FieldTextTest, ARowOrTableGoneSinceIndexingLogsAndGivesNothing) {
   EXPECT_TRUE(m_log.messages.empty()) << "a directory no table type reads gives nothing without a message";
 }
 
+TEST_F(FieldTextTest, AWholeRowComesBackByFieldOrdinalWithItsNames) {
+  FieldTextReader reader(m_log);
+  const std::vector<RecordField> row = reader.GetRecordFields(Tables(), QStringLiteral("dbase_8b"), 9);
+  QStringList names;
+  QList<bool> texts;
+  for (const RecordField& f : row) {
+    names << f.name;
+    texts << f.holdsText;
+    if (!f.holdsText) {
+      EXPECT_FALSE(f.text.has_value()) << f.name.toStdString();
+    }
+  }
+  EXPECT_EQ(names, (QStringList{"CHARACTER", "NUMERICAL", "DATE", "LOGICAL", "FLOAT", "MEMO"}));
+  EXPECT_EQ(texts, (QList<bool>{true, false, false, false, false, true}));
+  ASSERT_TRUE(row[0].text.has_value());
+  EXPECT_EQ(row[0].text->trimmed(), QStringLiteral("Ten records stored in this database"));
+  EXPECT_TRUE(m_log.messages.empty());
+
+  // A row gone since indexing gives nothing, with the lookup's message.
+  EXPECT_TRUE(reader.GetRecordFields(Tables(), QStringLiteral("dbase_8b"), 10).empty());
+  EXPECT_TRUE(GetRecordFields(Tables(), QStringLiteral("renamed"), 0, m_log).empty());
+  EXPECT_EQ(m_log.Texts(kOutputLog), (QStringList{kFieldLookupFailed, kFieldLookupFailed}));
+}
+
 }  // namespace
 }  // namespace tavik
