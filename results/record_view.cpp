@@ -23,7 +23,7 @@ QString RecordViewText(const QString& value, const RecordContext& context, qsize
   if (!context.row.empty()) {
     lines << QString() << QStringLiteral("Whole row:");
     for (const RecordField& field : context.row) {
-      const QString shown = field.holdsText ? field.text.value_or(QString()) : kNotTextValue;
+      const QString shown = field.text.value_or(kNoTextValue);
       const QStringList fieldLines = WrapLines(field.name + QStringLiteral(": ") + shown, width);
       lines << (fieldLines.isEmpty() ? field.name + QLatin1Char(':') : fieldLines.join(separator));
     }

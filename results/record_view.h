@@ -19,8 +19,9 @@ struct RecordContext {
   std::vector<RecordField> row;
 };
 
-// Shown for a field that holds numbers, dates, yes/no or binary data.
-inline const QString kNotTextValue = QStringLiteral("(not text)");
+// Shown for a field without a text value: a null, or a number, date, yes/no or
+// binary value (the table readers give text only).
+inline const QString kNoTextValue = QStringLiteral("(no text)");
 
 // The text of a table hit, lines joined by separator:
 //   "Table: <table>   Field: <name>   Record: <record + 1>"
@@ -31,7 +32,7 @@ inline const QString kNotTextValue = QStringLiteral("(not text)");
 //   "Whole row:"
 //   "<name>: <value>" for every field of the row, each wrapped at width
 // The field is named by its number counted from 1 when the row has no name for
-// it; a field without text shows kNotTextValue. Without a row the text ends
+// it; a field without a text value shows kNoTextValue. Without a row the text ends
 // after the value.
 QString RecordViewText(const QString& value, const RecordContext& context, qsizetype width,
                        const QString& separator);

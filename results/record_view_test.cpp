@@ -10,11 +10,11 @@ TEST(RecordViewText, ShowsWhereTheHitIsTheValueAndTheWholeRow) {
   RecordContext context{QStringLiteral("Cities"),
                         1,
                         10,
-                        {{QStringLiteral("Name"), true, QStringLiteral("Longyearbyen")},
-                         {QStringLiteral("Place"), true, QStringLiteral("Longyearbyen, Svalbard")},
-                         {QStringLiteral("Population"), false, std::nullopt},
-                         {QStringLiteral("Notes"), true, QStringLiteral("polar night\nnorthern lights")},
-                         {QStringLiteral("Empty"), true, std::nullopt}}};
+                        {{QStringLiteral("Name"), QStringLiteral("Longyearbyen")},
+                         {QStringLiteral("Place"), QStringLiteral("Longyearbyen, Svalbard")},
+                         {QStringLiteral("Population"), std::nullopt},
+                         {QStringLiteral("Notes"), QStringLiteral("polar night\nnorthern lights")},
+                         {QStringLiteral("Empty"), QString()}}};
   const QString value = QStringLiteral("Longyearbyen, Svalbard, Norway");
   struct Case {
     const char* name;
@@ -24,14 +24,14 @@ TEST(RecordViewText, ShowsWhereTheHitIsTheValueAndTheWholeRow) {
   } cases[] = {
       {"whole row", 65, true,
        QStringLiteral("Table: Cities   Field: Place   Record: 11||Longyearbyen, Svalbard, Norway||Whole row:|"
-                      "Name: Longyearbyen|Place: Longyearbyen, Svalbard|Population: (not text)|"
+                      "Name: Longyearbyen|Place: Longyearbyen, Svalbard|Population: (no text)|"
                       "Notes: polar night|northern lights|Empty:")},
       // The value is wrapped as the view wraps it (its last word is never
       // measured), every field line at the same width.
       {"narrow", 14, true,
        QStringLiteral(
            "Table: Cities   Field: Place   Record: 11||Longyearbyen, |Svalbard, Norway||Whole row:|"
-           "Name:|Longyearbyen|Place:|Longyearbyen,|Svalbard|Population:|(not text)|"
+           "Name:|Longyearbyen|Place:|Longyearbyen,|Svalbard|Population:|(no text)|"
            "Notes: polar|night|northern|lights|Empty:")},
       // Without its row the field is named by its number from 1.
       {"row unread", 65, false,

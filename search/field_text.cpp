@@ -74,7 +74,7 @@ std::vector<RecordField> FieldTextReader::GetRecordFields(const QString& databas
       return {};
     }
     for (size_t i = 0; i < fields.size() && c.status().ok(); ++i)
-      row.push_back({fields[i].name, fields[i].HoldsText(), c.FieldText(int(i))});
+      row.push_back({fields[i].name, c.FieldText(int(i))});
     if (c.status().ok()) return row;
   }
   m_log.LogMessage(kFieldLookupFailed, kOutputLog);

@@ -19,8 +19,7 @@ class TableDatabase;
 // One field of a row as a viewer shows it.
 struct RecordField {
   QString name;
-  bool holdsText = false;       // a text or memo field (others are numbers, dates, ...)
-  std::optional<QString> text;  // its value; nullopt when null or not text
+  std::optional<QString> text;  // its value; nullopt when null or not text (a number, a date, ...)
 };
 
 // Opened databases kept for the life of the reader (one search), so the candidates
