@@ -34,6 +34,24 @@ bool ResultTree::AddQueryNodes(QueryRecord& query, int /*index*/) {
   return true;
 }
 
+bool ResultTree::AddSearchedQuery(QueryRecord& query, int index) {
+  const QString text = FormatQueryText(query.Query);
+  for (size_t i = 0; i < m_queries.size(); ++i) {
+    const QueryRecord& earlier = m_queries[i];
+    if (earlier.Type != query.Type || earlier.UT != query.UT || FormatQueryText(earlier.Query) != text)
+      continue;
+    // Its stored rows go too: a save of the same query would otherwise be filed
+    // under the earlier row and double its results at the next start.
+    (void)m_personal.DeleteQuery(earlier);
+    if (!earlier.NodeKey.isEmpty()) m_tree.RemoveNode(earlier.NodeKey);
+    m_queries.erase(m_queries.begin() + qsizetype(i));
+    m_log.LogMessage(QStringLiteral("Query run again: its new results replace the earlier ones."),
+                     kOutputLog);
+    break;
+  }
+  return AddQueryNodes(query, index);
+}
+
 int ResultTree::FindQueryIndex(const QString& key) const {
   for (size_t i = 0; i < m_queries.size(); ++i)
     if (m_queries[i].NodeKey == key) return int(i);
@@ -94,10 +112,35 @@ void ResultTree::DeleteResultNode(const NodeRef& node) {
       m_log.LogMessage(QStringLiteral("WARNING: Failed to delete query result from personal db."),
                        kOutputLog);
     query.Locations.erase(query.Locations.begin() + at.location);
-  } else {
-    m_log.LogMessage(QStringLiteral("ERROR: Failed to delete query result from personal db."), kOutputLog);
+    m_tree.RemoveNode(node.key);
+    RenumberQueryNodes(query);
+    return;
   }
+  m_log.LogMessage(QStringLiteral("ERROR: Failed to delete query result from personal db."), kOutputLog);
   m_tree.RemoveNode(node.key);
+}
+
+void ResultTree::RenumberQueryNodes(QueryRecord& query) {
+  if (query.NodeKey.isEmpty()) return;
+  const QString text = QueryNodeText(query);
+  const QString key = QueryNodeKey(text);
+  if (!m_tree.SetNodeKey(query.NodeKey, key)) return;
+  m_tree.SetNodeText(key, text);
+  query.NodeKey = key;
+  // The result nodes are the query's locations in order; their keys are taken
+  // from the tree, since a moved file's node keeps the key it was added with.
+  std::vector<QString> children;
+  for (const TreeNode& n : m_tree.Nodes())
+    if (n.parentKey == key) children.push_back(n.key);
+  for (size_t i = 0; i < query.Locations.size() && i < children.size(); ++i) {
+    Location& location = query.Locations[i];
+    SourceRecord source;
+    m_wordIndex.FindSourceRecord(location.Source, source);
+    const QString label = ResultLabel(int(i) + 1, source, location);
+    if (!m_tree.SetNodeKey(children[i], ResultNodeKey(label, text))) continue;
+    m_tree.SetNodeText(ResultNodeKey(label, text), label);
+    location.Label = label;
+  }
 }
 
 void ResultTree::RenameSourceInTree(const QString& oldPath, const QString& newPath) {

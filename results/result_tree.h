@@ -48,6 +48,13 @@ class ResultTree {
   // the query's place in Queries (the caller stores the record there).
   bool AddQueryNodes(QueryRecord& query, int index);
 
+  // A query the search has just run. When the list holds an earlier run of the
+  // same query (same words, kind and thesaurus flag), that run makes way: its
+  // nodes, its entry and its stored rows go, and "Query run again: its new
+  // results replace the earlier ones." is logged. Then AddQueryNodes. The
+  // caller saves the new run, which so takes the earlier one's place in the store.
+  bool AddSearchedQuery(QueryRecord& query, int index);
+
   // The first entry of Queries whose NodeKey equals key (0-based), or -1.
   int FindQueryIndex(const QString& key) const;
 
@@ -61,7 +68,9 @@ class ResultTree {
   // The delete command on the selected node: logs "Deleted Item : " + its text,
   // then the root empties the tree for this run, a query node goes from the tree,
   // Queries and the personal store, and a result node goes from the tree, its
-  // query's locations and the store's location rows.
+  // query's locations and the store's location rows; its query's node then shows
+  // the new count and the remaining results are numbered 1, 2, ... again, as
+  // the next start would show them.
   void DeleteSelected(const NodeRef& node);
 
   // A source moved from oldPath to newPath: every node text and every location
@@ -76,6 +85,10 @@ class ResultTree {
  private:
   void DeleteQueryNode(const NodeRef& node);
   void DeleteResultNode(const NodeRef& node);
+  // Gives the query's node and its result nodes the texts, keys and labels
+  // that its current locations make; nothing changes when the new query text
+  // is another node's.
+  void RenumberQueryNodes(QueryRecord& query);
 
   std::vector<QueryRecord>& m_queries;
   TreeNodes& m_tree;

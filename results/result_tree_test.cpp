@@ -20,6 +20,13 @@ class ResultTreeTest : public ::testing::Test, protected test::ResultStores {
     m_personal.SaveQuery(m_queries.back());
     return m_queries.back();
   }
+  // The same for a query the search has just run.
+  QueryRecord& Search(QueryRecord query) {
+    m_tree.AddSearchedQuery(query, int(m_queries.size()));
+    m_queries.push_back(query);
+    m_personal.SaveQuery(m_queries.back());
+    return m_queries.back();
+  }
   std::vector<QueryRecord> Stored() {
     std::vector<QueryRecord> queries;
     m_personal.LoadQueries(queries);
@@ -146,8 +153,84 @@ TEST_F(ResultTreeTest, DeletingAResultNodeRemovesTheNodeItsLocationAndItsStoredR
   ASSERT_EQ(stored.size(), 1u);
   ASSERT_EQ(stored[0].Locations.size(), 1u);
   EXPECT_EQ(stored[0].Locations[0].Source, b);
-  // The other result still finds its location.
-  EXPECT_TRUE(m_tree.FindResultLocation(QStringLiteral("All(2) [ w ]"), q.Locations[0].Label).Found());
+  // The query node counts what is left, the rest is numbered from 1 again
+  // (as the next start shows it), and the other result still finds its location.
+  EXPECT_EQ(q.NodeKey, QStringLiteral("All(1) [ w ]Query"));
+  ASSERT_NE(m_nodes.Find(q.NodeKey), nullptr);
+  EXPECT_EQ(m_nodes.Find(q.NodeKey)->text, QStringLiteral("All(1) [ w ]"));
+  EXPECT_EQ(m_nodes.Find(QStringLiteral("All(2) [ w ]Query")), nullptr);
+  EXPECT_EQ(q.Locations[0].Label, QStringLiteral("Result1. </d/b.txt>-<<file>>-<1, 1>"));
+  EXPECT_EQ(m_nodes.ChildTexts(q.NodeKey), std::vector<QString>{q.Locations[0].Label});
+  EXPECT_NE(m_nodes.Find(ResultNodeKey(q.Locations[0].Label, QStringLiteral("All(1) [ w ]"))), nullptr);
+  EXPECT_TRUE(m_tree.FindResultLocation(QStringLiteral("All(1) [ w ]"), q.Locations[0].Label).Found());
+
+  // Deleting the last result leaves a count of 0; the query is still there to delete.
+  m_tree.DeleteSelected(Node(ResultNodeKey(q.Locations[0].Label, QStringLiteral("All(1) [ w ]"))));
+  EXPECT_EQ(q.NodeKey, QStringLiteral("All(0) [ w ]Query"));
+  EXPECT_TRUE(m_nodes.ChildTexts(q.NodeKey).empty());
+  m_tree.DeleteSelected(Node(q.NodeKey));
+  EXPECT_TRUE(m_queries.empty());
+  EXPECT_TRUE(m_nodes.Nodes().empty());
+}
+
+TEST_F(ResultTreeTest, ADeletedResultOfAMovedFileRenumbersTheNodesThatFollow) {
+  const qint64 a = Source(QStringLiteral("/d/a.txt"));
+  const qint64 b = Source(QStringLiteral("/d/b.txt"));
+  const qint64 c = Source(QStringLiteral("/d/c.txt"));
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 2, {At(a), At(b), At(c)}));
+  // b moved: its node keeps the key it was added with, under a new text.
+  m_index.RenameSource(QStringLiteral("/e/b.txt"), QStringLiteral("/d/b.txt"), kFileTableName);
+  (void)m_index.LoadSources();
+  m_tree.RenameSourceInTree(QStringLiteral("/d/b.txt"), QStringLiteral("/e/b.txt"));
+  m_tree.DeleteSelected(Node(ResultNodeKey(q.Locations[0].Label, QStringLiteral("Any(3) [ w ]"))));
+  EXPECT_EQ(m_nodes.ChildTexts(QStringLiteral("Any(2) [ w ]Query")),
+            (std::vector<QString>{QStringLiteral("Result1. </e/b.txt>-<<file>>-<1, 1>"),
+                                  QStringLiteral("Result2. </d/c.txt>-<<file>>-<1, 1>")}));
+  const ResultPosition at = m_tree.FindResultLocation(QStringLiteral("Any(2) [ w ]"),
+                                                      QStringLiteral("Result1. </e/b.txt>-<<file>>-<1, 1>"));
+  EXPECT_EQ(at.location, 0);
+}
+
+TEST_F(ResultTreeTest, AQueryRunAgainReplacesItsEarlierRunInTheTreeTheListAndTheStore) {
+  const qint64 a = Source(QStringLiteral("/d/a.txt"));
+  const qint64 b = Source(QStringLiteral("/d/b.txt"));
+  const QString replaced = QStringLiteral("Query run again: its new results replace the earlier ones.");
+  struct Case {
+    const char* name;
+    QueryRecord again;
+    bool replaces;
+  };
+  const Case cases[] = {
+      {"same results", Query(QStringLiteral("word"), 1, {At(a)}), true},
+      {"more results", Query(QStringLiteral("word"), 1, {At(a), At(b)}), true},
+      {"blanks differ", Query(QStringLiteral(" word "), 1, {At(b)}), true},
+      {"another kind", Query(QStringLiteral("word"), 2, {At(b)}), false},
+      {"with the thesaurus", Query(QStringLiteral("word"), 1, {At(b)}, {}, 255), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_tree.ClearQueryTree();
+    for (const QueryRecord& q : Stored()) m_personal.DeleteQuery(q);
+    Search(Query(QStringLiteral("other"), 1, {At(a)}));
+    Search(Query(QStringLiteral("word"), 1, {At(a)}));
+    Search(Query(QStringLiteral("last"), 1, {At(b)}));
+    log.messages.clear();
+    QueryRecord& again = Search(c.again);
+
+    EXPECT_FALSE(again.NodeKey.isEmpty());
+    EXPECT_EQ(log.Texts(kOutputLog), c.replaces ? QStringList{replaced} : QStringList{});
+    ASSERT_EQ(m_queries.size(), c.replaces ? 3u : 4u);
+    EXPECT_EQ(m_nodes.ChildTexts(kRootKey).size(), m_queries.size());
+    EXPECT_EQ(m_nodes.ChildTexts(kRootKey).back(), QueryNodeText(again)) << "the new run is shown last";
+    for (const QueryRecord& q : m_queries) EXPECT_EQ(m_tree.FindQueryIndex(q.NodeKey), &q - &m_queries[0]);
+    // The next start shows the same: the new run once, with its own results.
+    const std::vector<QueryRecord> stored = Stored();
+    ASSERT_EQ(stored.size(), m_queries.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+      EXPECT_EQ(QueryNodeText(stored[i]), QueryNodeText(m_queries[i]));
+      EXPECT_EQ(stored[i].Locations.size(), m_queries[i].Locations.size());
+    }
+  }
 }
 
 TEST_F(ResultTreeTest, RenamingASourceRewritesEveryNodeAndLabelThatNamesIt) {

@@ -9,6 +9,7 @@
 
 #include "common/ports.h"
 #include "common/result.h"
+#include "results/record_view.h"
 #include "results/result_tree.h"
 
 namespace tavik {
@@ -22,7 +23,8 @@ class WordIndex;
 // abortView:     cleared when a view (and its highlighting) starts, set by every
 //                tick of the abort timer and by "Abort View"; highlighting stops
 //                at its next search once it is set.
-// recordText:    the plain text of the shown table row; "" while a file is shown.
+// recordText:    the plain text of the shown table field; "" while a file is shown.
+// recordContext: where that field is and the row it belongs to.
 // viewedQuery / viewedQueryIndex / viewedPath: what is on show, so that a second
 //                double-click on the same file of the same query does nothing.
 // findPosition:  where the viewer's "Find Next" searches from (0 = the start).
@@ -30,6 +32,7 @@ struct ViewState {
   bool viewing = false;
   bool abortView = false;
   QString recordText;
+  RecordContext recordContext;
   QString viewedQuery;
   int viewedQueryIndex = -1;
   QString viewedPath;
@@ -80,6 +83,9 @@ Result<QString> ReadPreparedFile(const PreparedFile& file);
 // (search/field_text.h); a window may replace it, for tests.
 using RecordFetch =
     std::function<QString(const QString& path, const QString& table, qint64 field, qint64 record)>;
+// The whole row of a table result is the search's GetRecordFields.
+using RowFetch =
+    std::function<std::vector<RecordField>(const QString& path, const QString& table, qint64 record)>;
 
 // Line widths of the wrapped record text.
 inline constexpr int kResultsLineWidth = 65;

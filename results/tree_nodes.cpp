@@ -49,6 +49,20 @@ void MemoryTree::SetNodeText(const QString& key, const QString& text) {
     if (n.key == key) n.text = text;
 }
 
+bool MemoryTree::SetNodeKey(const QString& key, const QString& newKey) {
+  if (key == kRootKey || newKey == kRootKey || (newKey != key && Find(newKey))) return false;
+  bool found = false;
+  for (TreeNode& n : m_nodes) {
+    if (n.key == key) {
+      n.key = newKey;
+      found = true;
+    } else if (n.parentKey == key) {
+      n.parentKey = newKey;
+    }
+  }
+  return found;
+}
+
 std::vector<QString> MemoryTree::ChildTexts(const QString& parentKey) const {
   std::vector<QString> texts;
   for (const TreeNode& n : m_nodes)

@@ -31,6 +31,9 @@ class TreeNodes {
   // Every node but the root, parents before their children, siblings in order.
   virtual std::vector<TreeNode> Nodes() const = 0;
   virtual void SetNodeText(const QString& key, const QString& text) = 0;
+  // Gives a node another key; false (nothing changed) for an unknown key, the
+  // root, or a new key that another node has.
+  virtual bool SetNodeKey(const QString& key, const QString& newKey) = 0;
 };
 
 class MemoryTree final : public TreeNodes {
@@ -41,6 +44,7 @@ class MemoryTree final : public TreeNodes {
   void RemoveAllButRoot() override { m_nodes.clear(); }
   std::vector<TreeNode> Nodes() const override { return m_nodes; }
   void SetNodeText(const QString& key, const QString& text) override;
+  bool SetNodeKey(const QString& key, const QString& newKey) override;
 
   // The node of that key, or null.
   const TreeNode* Find(const QString& key) const;

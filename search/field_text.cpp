@@ -27,19 +27,24 @@ struct FieldTextReader::Impl {
 FieldTextReader::FieldTextReader(LogSink& log) : m_impl(std::make_unique<Impl>()), m_log(log) {}
 FieldTextReader::~FieldTextReader() = default;
 
-QString FieldTextReader::GetFieldText(const QString& database, const QString& table, int fieldId,
-                                      qint64 recordId) {
+TableDatabase* FieldTextReader::Database(const QString& database) {
   auto it = m_impl->open.find(database);
   if (it == m_impl->open.end()) {
     Result<std::unique_ptr<TableDatabase>> opened = Impl::Open(database);
     if (!opened) {
       m_log.LogMessage(kFieldLookupFailed, kOutputLog);
-      return QString();
+      return nullptr;
     }
     it = m_impl->open.emplace(database, std::move(*opened)).first;
   }
-  if (!it->second) return QString();
-  Result<QString> text = ReadFieldText(*it->second, table, fieldId, recordId);
+  return it->second.get();
+}
+
+QString FieldTextReader::GetFieldText(const QString& database, const QString& table, int fieldId,
+                                      qint64 recordId) {
+  TableDatabase* db = Database(database);
+  if (!db) return QString();
+  Result<QString> text = ReadFieldText(*db, table, fieldId, recordId);
   if (!text) {
     m_log.LogMessage(kFieldLookupFailed, kOutputLog);
     return QString();
@@ -47,10 +52,38 @@ QString FieldTextReader::GetFieldText(const QString& database, const QString& ta
   return *text;
 }
 
+std::vector<RecordField> FieldTextReader::GetRecordFields(const QString& database, const QString& table,
+                                                          qint64 recordId) {
+  TableDatabase* db = Database(database);
+  if (!db) return {};
+  std::vector<RecordField> row;
+  auto cursor = db->OpenTable(table);
+  if (cursor && recordId >= 0) {
+    TableCursor& c = **cursor;
+    // The fields first: a sheet finds its columns by a scan from the top.
+    const std::vector<FieldDef> fields = c.Fields();
+    if (!c.MoveTo(recordId)) {
+      m_log.LogMessage(kFieldLookupFailed, kOutputLog);
+      return {};
+    }
+    for (size_t i = 0; i < fields.size() && c.status().ok(); ++i)
+      row.push_back({fields[i].name, c.FieldText(int(i))});
+    if (c.status().ok()) return row;
+  }
+  m_log.LogMessage(kFieldLookupFailed, kOutputLog);
+  return {};
+}
+
 QString GetFieldText(const QString& database, const QString& table, int fieldId, qint64 recordId,
                      LogSink& log) {
   FieldTextReader reader(log);
   return reader.GetFieldText(database, table, fieldId, recordId);
+}
+
+std::vector<RecordField> GetRecordFields(const QString& database, const QString& table, qint64 recordId,
+                                         LogSink& log) {
+  FieldTextReader reader(log);
+  return reader.GetRecordFields(database, table, recordId);
 }
 
 }  // namespace tavik

@@ -7,10 +7,20 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "common/ports.h"
 
 namespace tavik {
+
+class TableDatabase;
+
+// One field of a row as a viewer shows it.
+struct RecordField {
+  QString name;
+  std::optional<QString> text;  // its value; nullopt when null or not text (a number, a date, ...)
+};
 
 // Opened databases kept for the life of the reader (one search), so the candidates
 // of one table do not reopen it each time.
@@ -28,7 +38,16 @@ class FieldTextReader {
   // "Failed to lookup db field record. ..." to the output log and gives "".
   QString GetFieldText(const QString& database, const QString& table, int fieldId, qint64 recordId);
 
+  // Every field of row `recordId` of `table`, in field order (so index i is
+  // field ordinal i). Empty when the row cannot be read, with the same message
+  // as GetFieldText.
+  std::vector<RecordField> GetRecordFields(const QString& database, const QString& table, qint64 recordId);
+
  private:
+  // The opened database of a path; null (logged when it failed to open) when
+  // there is none.
+  TableDatabase* Database(const QString& database);
+
   struct Impl;
   std::unique_ptr<Impl> m_impl;
   LogSink& m_log;
@@ -37,5 +56,7 @@ class FieldTextReader {
 // One lookup with a reader of its own.
 QString GetFieldText(const QString& database, const QString& table, int fieldId, qint64 recordId,
                      LogSink& log);
+std::vector<RecordField> GetRecordFields(const QString& database, const QString& table, qint64 recordId,
+                                         LogSink& log);
 
 }  // namespace tavik

@@ -67,5 +67,27 @@ TEST_F(FieldTextTest, ATableIsFoundBehindABrokenOneAsIndexingFindsIt) {
   EXPECT_TRUE(m_log.messages.empty());
 }
 
+TEST_F(FieldTextTest, AWholeRowComesBackByFieldOrdinalWithItsNames) {
+  FieldTextReader reader(m_log);
+  const std::vector<RecordField> row = reader.GetRecordFields(Tables(), QStringLiteral("dbase_8b"), 9);
+  QStringList names;
+  QList<bool> texts;
+  for (const RecordField& f : row) {
+    names << f.name;
+    texts << f.text.has_value();
+  }
+  // Numbers, dates and yes/no hold no text; this row's memo is empty.
+  EXPECT_EQ(names, (QStringList{"CHARACTER", "NUMERICAL", "DATE", "LOGICAL", "FLOAT", "MEMO"}));
+  EXPECT_EQ(texts, (QList<bool>{true, false, false, false, false, false}));
+  ASSERT_TRUE(row[0].text.has_value());
+  EXPECT_EQ(row[0].text->trimmed(), QStringLiteral("Ten records stored in this database"));
+  EXPECT_TRUE(m_log.messages.empty());
+
+  // A row gone since indexing gives nothing, with the lookup's message.
+  EXPECT_TRUE(reader.GetRecordFields(Tables(), QStringLiteral("dbase_8b"), 10).empty());
+  EXPECT_TRUE(GetRecordFields(Tables(), QStringLiteral("renamed"), 0, m_log).empty());
+  EXPECT_EQ(m_log.Texts(kOutputLog), (QStringList{kFieldLookupFailed, kFieldLookupFailed}));
+}
+
 }  // namespace
 }  // namespace tavik

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tavik {
 
@@ -18,5 +19,14 @@ namespace tavik {
 // maxLength stands on a line of its own (the first such word is preceded by an
 // empty line). Nothing can fail here, so the text is never returned unchanged.
 QString ReformatText(const QString& text, qsizetype maxLength, const QString& separator);
+
+// The text's own lines (ended by LF, CR LF, CR or a Unicode line or paragraph
+// separator), each broken into lines of at most `width` characters, for output
+// that cannot break lines itself (a printed page). A line breaks at its last
+// blank that keeps it within the width; a word longer than the width is cut.
+// Tabs become blanks up to the next multiple of 8, blanks inside a line stay
+// (indents and columns survive), blanks at a break and at a line's end go.
+// Empty lines stay, except at the end of the text. width must be positive.
+QStringList WrapLines(const QString& text, qsizetype width);
 
 }  // namespace tavik

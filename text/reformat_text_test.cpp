@@ -65,5 +65,39 @@ TEST(ReformatText, LongTextStaysWhole) {
   for (const QString& line : wrapped.split(u'\n')) EXPECT_LE(line.size(), 66);
 }
 
+TEST(WrapLines, KeepsTheTextsLinesAndWrapsEachAtTheWidth) {
+  struct Case {
+    const char* text;
+    qsizetype width;
+    const char* expected;  // lines joined by "|"
+  } cases[] = {
+      // Every kind of line end ends a line; one word alone is just that word.
+      {"one\r\ntwo\nthree\rfour", 10, "one|two|three|four"},
+      {"word", 10, "word"},
+      {"a\xe2\x80\xa8"
+       "b\xe2\x80\xa9"
+       "c",
+       10, "a|b|c"},
+      // A line breaks at its last blank within the width (a blank right at the
+      // width still fits the line before it); blanks at the break go.
+      {"aa bb cc dd", 5, "aa bb|cc dd"},
+      {"aa bb   cc dd", 6, "aa bb|cc dd"},
+      {"abcde fg", 5, "abcde|fg"},
+      // A word longer than the width is cut, also after an indent.
+      {"abcdefghijk lm", 4, "abcd|efgh|ijk|lm"},
+      {"    abcdefgh", 6, "    ab|cdefgh"},
+      // Indents and inner blanks stay; tabs go to the next multiple of 8.
+      {"  x  y", 10, "  x  y"},
+      {"a\tb", 20, "a       b"},
+      // Empty lines stay, trailing blanks and trailing empty lines go.
+      {"a\n\nb  \n\n", 10, "a||b"},
+      {"", 10, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapLines(QString::fromUtf8(c.text), c.width).join(u'|'), QString::fromUtf8(c.expected))
+        << "text \"" << c.text << "\" at " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace tavik

@@ -172,6 +172,11 @@ void MainWindow::ConnectResultsAndSearch() {
     w.menuSearchResultMove = menuSearchResultMove;
     w.menuSearchResultPrint = menuSearchResultPrint;
     m_results = new ResultsController(m_session, m_session.pump(), w, this);
+    // The result browser searches where the help window does: the help book.
+    m_results->SetBrowserSearchPage([this] {
+      const QString contents = m_help ? m_help->HelpContents() : QString();
+      return contents.isEmpty() ? QUrl() : QUrl::fromLocalFile(contents);
+    });
   }
   if (Options* options = m_session.options()) options->SetRestoreFiles([this] { m_results->RestoreFiles(); });
   if (!m_search) {
@@ -189,7 +194,7 @@ void MainWindow::ConnectResultsAndSearch() {
     w.cmdSearchStop = cmdSearchStop;
     m_search = new SearchController(
         w, m_session, *m_thesaurusDialog,
-        [this](QueryRecord& query, int index) { m_results->AddQueryNodes(query, index); }, this);
+        [this](QueryRecord& query, int index) { m_results->AddSearchedQuery(query, index); }, this);
   }
   m_search->ShowState();
 }

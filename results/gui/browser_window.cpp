@@ -1,14 +1,12 @@
 // The browser window over QWebEngineView. Each window has its own off-the-record
-// profile (nothing is written to disk) and a page that keeps local pages local:
-// a file page may load other files, but its remote resources are blocked and
-// its remote links refused. Remote pages load only when the user or the program
-// asks for them (address box, SetURL, toolbar).
+// profile (nothing is written to disk) and a page that keeps local pages local
+// by the NavigationPolicy: a file page may load other files, its remote
+// resources are blocked, and its web links open in the desktop's browser.
 #include "results/gui/browser_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,54 +29,64 @@ namespace tavik {
 
 namespace {
 
-bool IsRemote(const QUrl& url) {
-  static const QStringList kRemoteSchemes{QStringLiteral("http"), QStringLiteral("https"),
-                                          QStringLiteral("ftp"), QStringLiteral("ws"), QStringLiteral("wss")};
-  return kRemoteSchemes.contains(url.scheme().toLower());
-}
-
 // Blocks every remote request made on behalf of a local page (images, scripts,
 // style sheets, frames).
 class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
  public:
   using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (IsRemote(info.requestUrl()) && info.firstPartyUrl().isLocalFile()) info.block(true);
+    if (IsRemoteUrl(info.requestUrl()) && info.firstPartyUrl().isLocalFile()) info.block(true);
   }
 };
 
-// Refuses navigations from a local page to a remote address unless the window
-// itself asked for them. A redirect belongs to the navigation that caused it,
-// so it is allowed while a navigation the window asked for is still under way
-// (until the new page is committed and its address shown).
+NavigationCause CauseOf(QWebEnginePage::NavigationType type) {
+  switch (type) {
+    case QWebEnginePage::NavigationTypeLinkClicked:
+      return NavigationCause::Link;
+    case QWebEnginePage::NavigationTypeTyped:
+      return NavigationCause::Requested;
+    case QWebEnginePage::NavigationTypeBackForward:
+      return NavigationCause::BackForward;
+    case QWebEnginePage::NavigationTypeReload:
+      return NavigationCause::Reload;
+    case QWebEnginePage::NavigationTypeRedirect:
+      return NavigationCause::Redirect;
+    default:
+      return NavigationCause::Other;
+  }
+}
+
+// Navigates by the NavigationPolicy; what it sends outside goes to the
+// window's handler.
 class BrowserPage final : public QWebEnginePage {
  public:
-  BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
-    connect(this, &QWebEnginePage::urlChanged, this, [this] { m_requested = false; });
+  BrowserPage(QWebEngineProfile* profile, QObject* parent, std::function<void(const QUrl&)> openOutside)
+      : QWebEnginePage(profile, parent), m_openOutside(std::move(openOutside)) {
+    connect(this, &QWebEnginePage::urlChanged, this, [this] { m_policy.PageCommitted(); });
   }
 
   // A link that asked for a new window: opened here, under the same rule.
   void OpenFromLink(const QUrl& url) {
-    if (!Refuses(url)) setUrl(url);
+    if (Decide(url, NavigationCause::Link, true)) setUrl(url);
   }
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-    if (isMainFrame &&
-        (type == NavigationTypeTyped || type == NavigationTypeBackForward || type == NavigationTypeReload)) {
-      m_requested = true;
-      return true;
-    }
-    if (isMainFrame && type == NavigationTypeRedirect && m_requested) return true;
-    return !Refuses(url);
+    return Decide(url, CauseOf(type), isMainFrame);
   }
 
   QWebEnginePage* createWindow(WebWindowType) override;
 
  private:
-  bool Refuses(const QUrl& url) const { return IsRemote(url) && this->url().isLocalFile(); }
+  // True when the page may load the address.
+  bool Decide(const QUrl& url, NavigationCause cause, bool mainFrame) {
+    const NavigationAction action = m_policy.Decide(url, this->url(), cause, mainFrame);
+    if (action == NavigationAction::OpenOutside && m_openOutside) m_openOutside(url);
+    return action == NavigationAction::Load;
+  }
 
-  bool m_requested = false;
+  NavigationPolicy m_policy;
+  std::function<void(const QUrl&)> m_openOutside;
 };
 
 // Stands in for the new window a link asks for: hands its first address to the
@@ -128,12 +136,6 @@ QIcon ButtonIcon(const QString& key, const QStyle* style) {
 
 void PrepareWebEngine() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
-QUrl AddressToUrl(const QString& address) {
-  const QString text = address.trimmed();
-  if (text.isEmpty()) return {};
-  return QUrl::fromUserInput(text, QDir::currentPath());
-}
-
 const QStringList& BrowserWindow::ButtonKeys() {
   static const QStringList kKeys{QStringLiteral("Back"), QStringLiteral("Forward"),
                                  QStringLiteral("Stop"), QStringLiteral("Refresh"),
@@ -169,7 +171,10 @@ void BrowserWindow::BuildControls() {
     action->setToolTip(key);
     tbToolBar->widgetForAction(action)->setAccessibleName(key);
     connect(action, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
+    if (key == QLatin1String("Search")) m_searchAction = action;
   }
+  // Nowhere to search until a search page is given.
+  m_searchAction->setVisible(false);
 
   Label1 = new QLabel(tr("Address"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
@@ -199,7 +204,8 @@ void BrowserWindow::BuildControls() {
   WebBrowser = new QWebEngineView(this);
   WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
   WebBrowser->setAccessibleName(tr("Page"));
-  auto* page = new BrowserPage(m_profile, WebBrowser);
+  auto* page = new BrowserPage(m_profile, WebBrowser,
+                               [this](const QUrl& url) { (void)OpenInDesktopBrowser(url, m_launch, m_log); });
   page->setUrlRequestInterceptor(new LocalPageGuard(page));
   page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
@@ -230,6 +236,11 @@ bool BrowserWindow::SetURL(const QString& address) {
   cboAddress->setEditText(address);
   if (m_homePage.isEmpty()) m_homePage = url;
   return true;
+}
+
+void BrowserWindow::SetSearchPage(const QUrl& url) {
+  m_searchPage = url;
+  m_searchAction->setVisible(url.isValid() && !url.isEmpty());
 }
 
 QString BrowserWindow::LocationName() const {

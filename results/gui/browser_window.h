@@ -1,13 +1,15 @@
 // frmViewResultBrowser: a small web browser for HTML results and the help pages,
 // with an address box, a toolbar and a busy caption. Local pages never reach the
-// network: their remote links and resources are refused, and only an address the
-// program or the user asks for is fetched.
+// network: their remote resources are refused, their web links open in the
+// desktop's browser, and only an address the program or the user asks for is
+// fetched here.
 #pragma once
 
 #include <QDialog>
 #include <QUrl>
 
 #include "common/ports.h"
+#include "results/browser_navigation.h"
 
 class QAction;
 class QComboBox;
@@ -23,11 +25,6 @@ namespace tavik {
 // Sets what the web engine needs before the QApplication is made (shared GL
 // contexts). Call it first in main.
 void PrepareWebEngine();
-
-// The address a text in the address box stands for: a path (absolute, or
-// relative to the working directory) as a file URL, anything else as a URL,
-// a bare host name as http. Empty when the text names nothing.
-QUrl AddressToUrl(const QString& address);
 
 class BrowserWindow final : public QDialog {
   Q_OBJECT
@@ -48,8 +45,12 @@ class BrowserWindow final : public QDialog {
   bool SetURL(const QString& address);
 
   // Where "Home" and "Search" go; an empty URL makes the button do nothing.
+  // "Search" is shown only while there is a search page.
   void SetHomePage(const QUrl& url) { m_homePage = url; }
-  void SetSearchPage(const QUrl& url) { m_searchPage = url; }
+  void SetSearchPage(const QUrl& url);
+  QUrl SearchPage() const { return m_searchPage; }
+  // How the desktop's browser is started for a web link of a local page.
+  void SetProgramLauncher(ProgramLauncher launch) { m_launch = std::move(launch); }
   QUrl HomePage() const { return m_homePage; }
 
   // The control's busy flag: set from a navigation request until the page has
@@ -85,6 +86,8 @@ class BrowserWindow final : public QDialog {
   QWebEngineProfile* m_profile = nullptr;
   QUrl m_homePage;
   QUrl m_searchPage;
+  QAction* m_searchAction = nullptr;
+  ProgramLauncher m_launch = DetachedLauncher();
   bool m_busy = false;
 };
 

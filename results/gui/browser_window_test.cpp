@@ -59,6 +59,7 @@ class BrowserWindowTest : public QObject {
   QTemporaryDir m_dir;
   test::RecordingLog m_log;
   std::unique_ptr<BrowserWindow> m_window;
+  QStringList m_launched;  // "program|argument|..." of every start of the desktop's browser
 
   QString WritePage(const QString& name, const QString& body) {
     QFile f(m_dir.filePath(name));
@@ -100,6 +101,11 @@ class BrowserWindowTest : public QObject {
   void init() {
     m_log = test::RecordingLog{};
     m_window = std::make_unique<BrowserWindow>(m_log);
+    m_launched.clear();
+    m_window->SetProgramLauncher([this](const QString& program, const QStringList& arguments) {
+      m_launched << (QStringList{program} + arguments).join(QLatin1Char('|'));
+      return true;
+    });
     m_window->show();
   }
 
@@ -209,7 +215,10 @@ class BrowserWindowTest : public QObject {
     QSignalSpy loads(m_window->WebBrowser, &QWebEngineView::loadFinished);
     QVERIFY(m_window->SetURL(page));
     QVERIFY(LoadEnds(loads));
+    // Its web link goes to the desktop's browser, not into this window.
     m_window->WebBrowser->page()->runJavaScript(QStringLiteral("document.getElementById('out').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_launched, QStringList{QStringLiteral("xdg-open|") + remote.Address("/link")},
+                              kLoadTimeoutMs);
     QTest::qWait(500);
     QCOMPARE(remote.connections, 0);
     QCOMPARE(m_window->WebBrowser->url(), QUrl::fromLocalFile(page));
@@ -218,6 +227,20 @@ class BrowserWindowTest : public QObject {
     TypeAddress(remote.Address("/typed"));
     QTRY_VERIFY_WITH_TIMEOUT(remote.connections > 0, kLoadTimeoutMs);
     Button("Stop")->click();
+  }
+
+  void theSearchButtonShowsOnlyWhenThereIsASearchPage() {
+    QAction* search = m_window->tbToolBar->findChild<QAction*>(QStringLiteral("Search"));
+    QVERIFY(search);
+    QVERIFY(!search->isVisible());
+    const QString found = WritePage("search.html", "<title>Find</title>");
+    m_window->SetSearchPage(QUrl::fromLocalFile(found));
+    QVERIFY(search->isVisible());
+    QTRY_VERIFY(Button("Search")->isVisible());  // the toolbar lays itself out again first
+    Button("Search")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowTitle(), QStringLiteral("Find"), kLoadTimeoutMs);
+    m_window->SetSearchPage(QUrl());
+    QVERIFY(!search->isVisible());
   }
 
   void exitClosesTheWindow() {

@@ -49,6 +49,9 @@ ResultsController::ResultsController(Session& session, EventPump& pump, const Re
     if (field < 0 || field > INT_MAX) return QString();
     return GetFieldText(path, table, int(field), record, m_session.log());
   };
+  m_fetchRow = [this](const QString& path, const QString& table, qint64 record) {
+    return GetRecordFields(path, table, record, m_session.log());
+  };
   m_openBrowser = [this](const QString& path) { OpenInBrowser(path); };
 
   m_viewer = new ResultViewerWindow(window);
@@ -86,6 +89,10 @@ StopWordTest ResultsController::StopWords() const {
 }
 
 void ResultsController::AddQueryNodes(QueryRecord& query, int index) { m_tree->AddQueryNodes(query, index); }
+
+void ResultsController::AddSearchedQuery(QueryRecord& query, int index) {
+  m_tree->AddSearchedQuery(query, index);
+}
 
 NodeRef ResultsController::SelectedNode() const {
   const QTreeWidgetItem* item = m_w.tv1->currentItem();
@@ -147,6 +154,7 @@ void ResultsController::WithShownFileReleased(const std::function<void()>& comma
 
 void ResultsController::OpenInBrowser(const QString& path) {
   if (!m_browser) m_browser = new BrowserWindow(m_session.log(), m_window);
+  m_browser->SetSearchPage(m_browserSearchPage ? m_browserSearchPage() : QUrl());
   m_browser->SetURL(path);
   m_browser->setWindowTitle(QStringLiteral("View Browser"));
   m_browser->show();

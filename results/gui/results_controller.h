@@ -1,7 +1,7 @@
 // The Results tab's behaviour: binds the main window's tree, result box, view
 // buttons, abort timer and "Search Result" pop-up menu to the results core, and
 // owns the Result Viewer and (made on first use) the result browser. The main
-// window builds the widgets; the search adds queries through AddQueryNodes and
+// window builds the widgets; the search adds queries through AddSearchedQuery and
 // the options dialog's Restore calls RestoreFiles.
 //
 // Viewing state (see ViewState): one view at a time; "Abort View" and every tick
@@ -66,6 +66,8 @@ class ResultsController final : public QObject {
   // Hooks for the rest of the program.
   // Adds a query and its results to the tree; fills NodeKey and the labels.
   void AddQueryNodes(QueryRecord& query, int index);
+  // The same for a query the search has just run: an earlier run of it makes way.
+  void AddSearchedQuery(QueryRecord& query, int index);
   // The options dialog's Restore: lets go of the shown file, moves the
   // deposited files back, shows the file again.
   void RestoreFiles();
@@ -103,6 +105,12 @@ class ResultsController final : public QObject {
   // Whether the browser can show a page at all (the Browse item's condition).
   void SetBrowserAvailable(std::function<bool()> available) { m_browserAvailable = std::move(available); }
   void SetRecordFetch(RecordFetch fetch) { m_fetchRecord = std::move(fetch); }
+  void SetRowFetch(RowFetch fetch) { m_fetchRow = std::move(fetch); }
+  // The page the result browser's "Search" button goes to (the help book's);
+  // an empty URL hides the button.
+  void SetBrowserSearchPage(std::function<QUrl()> page) { m_browserSearchPage = std::move(page); }
+  // Shows a path in the result browser, made on first use.
+  void OpenInBrowser(const QString& path);
 
  private:
   // The viewing steps behind a double-click; true when the result is on show.
@@ -117,7 +125,6 @@ class ResultsController final : public QObject {
   // first and shows it again afterwards.
   void WithShownFileReleased(const std::function<void()>& command);
   void Print(const QString& text);
-  void OpenInBrowser(const QString& path);
   StopWordTest StopWords() const;
 
   Session& m_session;
@@ -137,6 +144,8 @@ class ResultsController final : public QObject {
   std::function<void(const QString&)> m_openBrowser;
   std::function<bool()> m_browserAvailable;
   RecordFetch m_fetchRecord;
+  RowFetch m_fetchRow;
+  std::function<QUrl()> m_browserSearchPage;
 };
 
 }  // namespace tavik

@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "app/message_log.h"
@@ -232,6 +233,53 @@ class ResultsControllerTest : public QObject {
     QVERIFY(Shown().contains(QStringLiteral("house")));
   }
 
+  void theResultBrowserSearchesTheHelpBookAndHidesSearchWithoutIt() {
+    const QString page = Write(QStringLiteral("page.html"), "<title>Page</title>");
+    const QUrl help = QUrl::fromLocalFile(Write(QStringLiteral("help.html"), "<title>Help</title>"));
+    m_controller->SetBrowserSearchPage([&] { return help; });
+    m_controller->OpenInBrowser(page);
+    QVERIFY(m_controller->browser());
+    auto* search = m_controller->browser()->tbToolBar->findChild<QAction*>(QStringLiteral("Search"));
+    QCOMPARE(m_controller->browser()->SearchPage(), help);
+    QVERIFY(search->isVisible());
+    // No help book: nowhere to search, so no Search button.
+    m_controller->SetBrowserSearchPage([] { return QUrl(); });
+    m_controller->OpenInBrowser(page);
+    QVERIFY(!search->isVisible());
+    delete m_controller->browser();
+  }
+
+  void aDeletedResultLeavesItsQueryNodeCountingTheRestAndARerunReplacesIt() {
+    const QString a = Write(QStringLiteral("a.txt"), "house");
+    const QString b = Write(QStringLiteral("b.txt"), "a house");
+    QueryRecord& q = Run(QStringLiteral("house"), 1, {Source(a), Source(b)}, {QStringLiteral("hous")});
+    Select(ResultItem(q, 0));
+    m_w.menuSearchResultDelete->trigger();
+    QTreeWidgetItem* node = Item(QStringLiteral("All(1) [ house ]"));
+    QCOMPARE(node->childCount(), 1);
+    QCOMPARE(node->child(0)->text(0), QStringLiteral("Result1. <%1>-<<file>>-<1, 1>").arg(b));
+    // The renumbered result is still viewed, and deleted by its new node.
+    Select(node->child(0));
+    m_controller->tv1_DblClick();
+    QCOMPARE(Shown(), QStringLiteral("a house"));
+
+    // Running the query again replaces it: one node, the new count, no warning.
+    QueryRecord again;
+    again.Query = QStringLiteral("[ house ]");
+    again.Type = 1;
+    again.Locations = {{QString(), Source(a), 0, 0}, {QString(), Source(b), 0, 0}};
+    m_controller->AddSearchedQuery(again, int(m_session->Queries.size()) + 1);
+    m_session->Queries.push_back(again);
+    QTreeWidgetItem* root = m_w.tv1->topLevelItem(0);
+    QCOMPARE(root->childCount(), 1);
+    QCOMPARE(root->child(0)->text(0), QStringLiteral("All(2) [ house ]"));
+    QCOMPARE(root->child(0)->childCount(), 2);
+    QCOMPARE(m_session->Queries.size(), size_t(1));
+    QVERIFY(
+        OutputLog().contains(QStringLiteral("Query run again: its new results replace the earlier ones.")));
+    QVERIFY(!OutputLog().contains(QStringLiteral("Duplicate query")));
+  }
+
   void doubleClickingAQueryNodeShowsNothing() {
     const qint64 a = Source(Write(QStringLiteral("a.txt"), "house"));
     QueryRecord& q = Run(QStringLiteral("house"), 1, {a}, {QStringLiteral("hous")});
@@ -289,7 +337,7 @@ class ResultsControllerTest : public QObject {
     QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("home|dwelling|house"));
   }
 
-  void aTableResultShowsItsRecordWrappedAt65AndAt120InTheViewer() {
+  void aTableResultShowsItsRecordInItsRowWrappedAt65AndAt120InTheViewer() {
     const QString book = test::Fixture(QStringLiteral("xlsx/DataTableCities.xlsx"));
     QueryRecord q;
     q.Query = QStringLiteral("[ svalbard ]");
@@ -300,20 +348,47 @@ class ResultsControllerTest : public QObject {
     m_session->Queries.push_back(q);
     Select(Item(m_session->Queries[0].Locations[0].Label));
     m_controller->tv1_DblClick();
-    QCOMPARE(Shown(), QStringLiteral("Longyearbyen, Svalbard"));
-    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("Svalbard"));
+    // Where the hit is, the value, then the whole row (a sheet's columns are
+    // named F1, F2, ...; empty and number cells hold no text).
+    const QStringList row{QStringLiteral("F1: (no text)"),
+                          QStringLiteral("F2: (no text)"),
+                          QStringLiteral("F3: Mumbai, India"),
+                          QStringLiteral("F4: (no text)"),
+                          QStringLiteral("F5: (no text)"),
+                          QStringLiteral("F6: (no text)"),
+                          QStringLiteral("F7: (no text)"),
+                          QStringLiteral("F8: (no text)"),
+                          QStringLiteral("F9: Longyearbyen, Svalbard"),
+                          QStringLiteral("F10: (no text)"),
+                          QStringLiteral("F11: (no text)"),
+                          QStringLiteral("F12: (no text)")};
+    const QString header = QStringLiteral("Table: Table   Field: F9   Record: 11\n\n");
+    const QString wholeRow = QStringLiteral("\n\nWhole row:\n") + row.join(QLatin1Char('\n'));
+    QCOMPARE(Shown(), header + QStringLiteral("Longyearbyen, Svalbard") + wholeRow);
+    QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("Svalbard|Svalbard|"));
 
     // A long record: wrapped at 65 in the box and at 120 in the viewer.
     QString record;
     for (int i = 0; i < 40; ++i) record += QStringLiteral("svalbard%1 ").arg(i);
     m_controller->SetRecordFetch([&](const QString&, const QString&, qint64, qint64) { return record; });
     m_controller->tv1_DblClick();
-    QCOMPARE(Shown(), ReformatText(record, 65, QStringLiteral("\r\n"))
-                          .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(Shown(), header +
+                          ReformatText(record, 65, QStringLiteral("\r\n"))
+                              .replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+                          wholeRow);
     m_controller->menuSearchResultView_Click();
     QCOMPARE(m_controller->viewer()->rTxtResultViewer->toPlainText(),
-             ReformatText(record, 120, QStringLiteral("\r\n"))
-                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+             header +
+                 ReformatText(record, 120, QStringLiteral("\r\n"))
+                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+                 wholeRow);
+
+    // A row that cannot be read leaves the field named by its number.
+    m_controller->SetRowFetch(
+        [](const QString&, const QString&, qint64) { return std::vector<RecordField>{}; });
+    m_controller->tv1_DblClick();
+    QVERIFY(Shown().startsWith(QStringLiteral("Table: Table   Field: 9   Record: 11\n\nsvalbard0 ")));
+    QVERIFY(!Shown().contains(QStringLiteral("Whole row:")));
   }
 
   void abortViewEmptiesTheBoxAlsoWhileAViewLoads() {
@@ -452,6 +527,35 @@ class ResultsControllerTest : public QObject {
     m_controller->SetPrinterChooser([](QPrinter&) { return false; });
     m_w.menuSearchResultPrint->trigger();
     QVERIFY(!QFileInfo::exists(pdf));
+  }
+
+  void printingKeepsTheDocumentsLinesAndWrapsEachAt72() {
+    // Eighteen words of eight characters (with their blanks): two lines of nine.
+    const QString longLine = QStringLiteral("printed ").repeated(18);
+    const QString path = Write(QStringLiteral("lines.txt"), (QStringLiteral("Dear reader,\n"
+                                                                            "first line\r\n"
+                                                                            "second\n\n") +
+                                                             longLine + QStringLiteral("\nlast"))
+                                                                .toUtf8());
+    QueryRecord& q = Run(QStringLiteral("lines"), 1, {Source(path)}, {QStringLiteral("lines")});
+    Select(ResultItem(q, 0));
+    m_controller->tv1_DblClick();
+    const QString pdf = Path(QStringLiteral("lines.pdf"));
+    m_controller->SetPrinterChooser([&](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(pdf);
+      return true;
+    });
+    m_w.menuSearchResultPrint->trigger();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    QStringList printed;
+    for (const QString& line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\n')))
+      if (!line.simplified().isEmpty()) printed << line.simplified();
+    const QString nine = QStringLiteral("printed ").repeated(9).trimmed();
+    QCOMPARE(printed, (QStringList{QStringLiteral("Dear reader,"), QStringLiteral("first line"),
+                                   QStringLiteral("second"), nine, nine, QStringLiteral("last")}));
   }
 };
 

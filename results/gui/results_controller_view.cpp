@@ -9,7 +9,6 @@
 #include "results/gui/result_viewer_window.h"
 #include "results/gui/results_controller.h"
 #include "results/gui/wait_cursor.h"
-#include "text/reformat_text.h"
 
 namespace tavik {
 
@@ -41,8 +40,12 @@ void ResultsController::ShowResult(const NodeRef& node) {
   const QueryRecord query = m_tree->Queries()[size_t(target.at.query)];
   if (target.kind == ViewTarget::TableRecord) {
     m_view.recordText = m_fetchRecord(target.path, target.table, target.field, target.record);
+    m_view.recordContext = {
+        target.table, target.field, target.record,
+        m_fetchRow ? m_fetchRow(target.path, target.table, target.record) : std::vector<RecordField>{}};
     if (!Yield()) return;
-    m_results.ShowPlainText(ReformatText(m_view.recordText, kResultsLineWidth, kViewLineSeparator));
+    m_results.ShowPlainText(
+        RecordViewText(m_view.recordText, m_view.recordContext, kResultsLineWidth, kViewLineSeparator));
     m_results.ResetFormat();
   } else {
     m_view.recordText.clear();
@@ -104,7 +107,8 @@ void ResultsController::menuSearchResultView_Click() {
     m_viewerBox->Clear();
     if (m_results.LoadedFile().ok()) m_viewerBox->Load(m_results.LoadedFile());
   } else {
-    m_viewerBox->ShowPlainText(ReformatText(m_view.recordText, kViewerLineWidth, kViewLineSeparator));
+    m_viewerBox->ShowPlainText(
+        RecordViewText(m_view.recordText, m_view.recordContext, kViewerLineWidth, kViewLineSeparator));
   }
   m_view.findPosition = 0;
   m_viewer->show();

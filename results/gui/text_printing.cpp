@@ -20,7 +20,9 @@ PrinterChooser PrintDialogChooser(QWidget* parent) {
 
 bool PrintWrappedText(const QString& text, QPrinter& printer) {
   if (!printer.isValid()) return false;
-  const QStringList lines = ReformatText(text, kPrintLineWidth, kViewLineSeparator).split(kViewLineSeparator);
+  // The painter draws one line per call and never breaks one, so the text's
+  // own lines and the wrapping are resolved here first.
+  const QStringList lines = WrapLines(text, kPrintLineWidth);
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -1,5 +1,5 @@
-// Printing a shown result: its plain text wrapped at 72 characters, printed as
-// one block in a fixed-pitch font so the lines keep their length. Which printer
+// Printing a shown result: its plain text line by line, each line wrapped at 72
+// characters, in a fixed-pitch font so the lines keep their length. Which printer
 // is used is asked through a chooser (the print dialog, or a PDF file in tests).
 #pragma once
 
@@ -17,8 +17,7 @@ using PrinterChooser = std::function<bool(QPrinter& printer)>;
 // The system's print dialog over `parent`.
 PrinterChooser PrintDialogChooser(QWidget* parent);
 
-// Prints ReformatText(text, 72, "\r\n") and ends the job; false when the
-// printer cannot print.
+// Prints WrapLines(text, 72) and ends the job; false when the printer cannot print.
 bool PrintWrappedText(const QString& text, QPrinter& printer);
 
 }  // namespace tavik

@@ -91,4 +91,13 @@ void TreeWidgetNodes::SetNodeText(const QString& key, const QString& text) {
   if (QTreeWidgetItem* item = Item(key)) item->setText(0, text);
 }
 
+bool TreeWidgetNodes::SetNodeKey(const QString& key, const QString& newKey) {
+  if (key == kRootKey || newKey == kRootKey) return false;
+  QTreeWidgetItem* item = Item(key);
+  if (!item || (newKey != key && Item(newKey))) return false;
+  item->setData(0, Qt::UserRole, newKey);
+  Invalidate();
+  return true;
+}
+
 }  // namespace tavik

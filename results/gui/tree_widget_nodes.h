@@ -24,6 +24,7 @@ class TreeWidgetNodes final : public QObject, public TreeNodes {
   void RemoveAllButRoot() override;
   std::vector<TreeNode> Nodes() const override;
   void SetNodeText(const QString& key, const QString& text) override;
+  bool SetNodeKey(const QString& key, const QString& newKey) override;
 
   // The root item, made ("Search Queries", key "R") when the tree has none.
   QTreeWidgetItem* Root();
