@@ -127,7 +127,7 @@ class ResultsControllerTest : public QObject {
     QVERIFY(m_session->OpenPersonal());
     m_session->Queries.reserve(16);  // tests hold references into the list
     QDir(m_dir->path()).mkpath(QStringLiteral("deposit"));
-    m_state.DepositDir = Path(QStringLiteral("deposit/"));
+    ChooseDepositDir(m_state, Path(QStringLiteral("deposit/")));
 
     m_window = std::make_unique<QWidget>();
     m_w.tv1 = new QTreeWidget(m_window.get());
