@@ -131,8 +131,11 @@ QWidget* MainWindow::BuildSearchPanel() {
   controls->addWidget(cmdSearch);
   controls->addWidget(cmdSearchStop);
 
-  txtSQLog = LogPane("txtSQLog", tr("Search output log"));
+  // Its caption is the same as the output log's below it; assistive technology
+  // hears the two panes apart.
+  txtSQLog = LogPane("txtSQLog", tr("Search Log"));
   frmSQLog = Frame(tr("Output Log"), "frmSQLog", txtSQLog);
+  frmSQLog->setAccessibleName(tr("Search Log"));
 
   auto* layout = new QVBoxLayout(panel);
   layout->addWidget(frmSQuery);

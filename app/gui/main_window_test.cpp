@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "common/testsupport/test_support.h"
 #include "options/clock.h"
 #include "storage/word_index.h"
+#include "ui/gui/testsupport/accessible_names.h"
 
 namespace tavik {
 
@@ -224,6 +226,22 @@ class MainWindowTest : public QObject {
     QVERIFY(root->childCount() >= 1);
     QCOMPARE(root->child(root->childCount() - 1)->text(0), QStringLiteral("All(1) [ harbor ]"));
     QCOMPARE(m_session->Queries.back().Locations.size(), size_t(1));
+  }
+
+  void aScreenReaderCanNameEveryControlAndTellTheLogsApart() {
+    auto* tabs = Find<QTabBar>("tbsMF");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+      tabs->setCurrentIndex(tab);
+      QCOMPARE(test::UnnamedControls(m_window.get()), QStringList());
+    }
+    tabs->setCurrentIndex(0);
+    // Both frames on the Search tab show "Output Log"; the search's is heard as its own.
+    auto* searchFrame = Find<QGroupBox>("frmSQLog");
+    QCOMPARE(searchFrame->title(), QStringLiteral("Output Log"));
+    QCOMPARE(Find<QGroupBox>("frmOutputLog")->title(), QStringLiteral("Output Log"));
+    QCOMPARE(test::AccessibleName(searchFrame), QStringLiteral("Search Log"));
+    QCOMPARE(test::AccessibleName(Find<QWidget>("txtSQLog")), QStringLiteral("Search Log"));
+    QVERIFY(test::AccessibleName(Find<QWidget>("frmOutputLog")) != QStringLiteral("Search Log"));
   }
 
   void controlsWithoutAVisibleLabelHaveAccessibleNames() {

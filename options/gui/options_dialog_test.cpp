@@ -3,6 +3,7 @@
 #include "common/testsupport/test_support.h"
 #include "options/gui/time_date_dialog.h"
 #include "options/testsupport/options_fakes.h"
+#include "ui/gui/testsupport/accessible_names.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -111,6 +112,18 @@ class OptionsDialogTest : public QObject {
     QVERIFY(!Find<QLineEdit>("txtFT")->accessibleName().isEmpty());
     QVERIFY(Find<QComboBox>("DriveDeposit")->count() > 0);
     QVERIFY(!m_dialog->isModal());
+  }
+
+  void aScreenReaderCanNameEveryControlOnEveryTab() {
+    for (int tab = 0; tab < 3; ++tab) {
+      m_dialog->tbsOptions_Click(tab);
+      QCOMPARE(test::UnnamedControls(m_dialog.get()), QStringList());
+    }
+    auto* calendar = Find<QCalendarWidget>("Calendar1");
+    QCOMPARE(test::AccessibleName(calendar->findChild<QWidget*>("qt_calendar_prevmonth")),
+             QStringLiteral("Previous month"));
+    QCOMPARE(test::AccessibleName(calendar->findChild<QWidget*>("qt_calendar_nextmonth")),
+             QStringLiteral("Next month"));
   }
 
   void ctrlTabWalksTheTabsAndOnlyTheSelectedPanelIsEnabled() {

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "common/testsupport/test_support.h"
+#include "ui/gui/testsupport/accessible_names.h"
 
 namespace tavik {
 
@@ -120,6 +121,11 @@ class BrowserWindowTest : public QObject {
       QCOMPARE(Button(a->objectName())->accessibleName(), a->objectName());
     }
     QCOMPARE(keys, QStringList({"Back", "Forward", "Stop", "Refresh", "Home", "Search"}));
+  }
+
+  void aScreenReaderCanNameEveryControl() {
+    QCOMPARE(test::UnnamedControls(m_window.get()), QStringList());
+    QCOMPARE(test::AccessibleName(m_window->cboAddress->lineEdit()), QStringLiteral("Address"));
   }
 
   void setUrlLoadsALocalPageAndLinksToOtherFilesWork() {
