@@ -232,7 +232,7 @@ class MainWindowTest : public QObject {
     auto* tabs = Find<QTabBar>("tbsMF");
     for (int tab = 0; tab < tabs->count(); ++tab) {
       tabs->setCurrentIndex(tab);
-      QCOMPARE(test::UnnamedControls(m_window.get()), QStringList());
+      QVERIFY(test::AllControlsNamed(m_window.get()));
     }
     tabs->setCurrentIndex(0);
     // Both frames on the Search tab show "Output Log"; the search's is heard as its own.

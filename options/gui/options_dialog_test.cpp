@@ -117,7 +117,7 @@ class OptionsDialogTest : public QObject {
   void aScreenReaderCanNameEveryControlOnEveryTab() {
     for (int tab = 0; tab < 3; ++tab) {
       m_dialog->tbsOptions_Click(tab);
-      QCOMPARE(test::UnnamedControls(m_dialog.get()), QStringList());
+      QVERIFY(test::AllControlsNamed(m_dialog.get()));
     }
     auto* calendar = Find<QCalendarWidget>("Calendar1");
     QCOMPARE(test::AccessibleName(calendar->findChild<QWidget*>("qt_calendar_prevmonth")),

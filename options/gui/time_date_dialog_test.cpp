@@ -34,7 +34,7 @@ class TimeDateDialogTest : public QObject {
     QCOMPARE(d.sldFilterHour->maximum(), 12);
     QCOMPARE(d.cmdTDOK->text(), QStringLiteral("Apply"));
     QCOMPARE(d.CalendarFilterTD->toolTip(), QStringLiteral("Select date entry"));
-    QCOMPARE(test::UnnamedControls(&d), QStringList());
+    QVERIFY(test::AllControlsNamed(&d));
   }
 
   void loadsHalfPastThreeInTheAfternoon() {

@@ -124,8 +124,12 @@ class BrowserWindowTest : public QObject {
   }
 
   void aScreenReaderCanNameEveryControl() {
-    QCOMPARE(test::UnnamedControls(m_window.get()), QStringList());
+    QVERIFY(test::AllControlsNamed(m_window.get()));
     QCOMPARE(test::AccessibleName(m_window->cboAddress->lineEdit()), QStringLiteral("Address"));
+    QCOMPARE(test::AccessibleName(Button(QStringLiteral("Back"))), QStringLiteral("Back"));
+    m_window->resize(120, m_window->height());  // the toolbar's overflow button appears
+    QTest::qWait(0);
+    QVERIFY(test::AllControlsNamed(m_window.get()));
   }
 
   void setUrlLoadsALocalPageAndLinksToOtherFilesWork() {

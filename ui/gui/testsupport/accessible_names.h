@@ -26,6 +26,13 @@ inline QStringList UnnamedControls(const QWidget* window) {
   return unnamed;
 }
 
+// True when UnnamedControls finds none; otherwise names them in a warning.
+inline bool AllControlsNamed(const QWidget* window) {
+  const QStringList unnamed = UnnamedControls(window);
+  if (!unnamed.isEmpty()) qWarning("controls without an accessible name: %s", qPrintable(unnamed.join(u',')));
+  return unnamed.isEmpty();
+}
+
 // The accessible name of a control, as a screen reader reads it.
 inline QString AccessibleName(QWidget* w) {
   QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
