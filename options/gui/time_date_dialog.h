@@ -1,5 +1,5 @@
-// frmTimeDate, "Time/Date Entry": a calendar, hour and minute sliders and
-// AM/PM for one end of the filter's date range. Shown modal by the "Set"
+// frmTimeDate, "Time/Date Entry": a calendar with a box to type its date in,
+// hour and minute sliders and AM/PM for one end of the filter's date range. Shown modal by the "Set"
 // buttons of the options dialog; made once and then shown and hidden.
 #pragma once
 
