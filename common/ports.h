@@ -46,6 +46,14 @@ class PromptPort {
   virtual ~PromptPort() = default;
   virtual PromptAnswer Ask(const QString& title, const QString& text, PromptButtons buttons,
                            PromptIcon icon = PromptIcon::None) = 0;
+  // A directory chooser opened at `start`: the directory the user chose, or an
+  // empty text when the user cancelled. A port that cannot show one answers as
+  // a cancel, so nothing is written where the user did not say.
+  virtual QString AskDirectory(const QString& title, const QString& start) {
+    (void)title;
+    (void)start;
+    return {};
+  }
 };
 
 // Ports that do nothing, for callers that have no user interface to reach.

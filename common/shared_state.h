@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "common/paths.h"
+
 namespace tavik {
 
 // Query type codes.
@@ -19,6 +21,9 @@ struct SharedState {
   QString OutputDir;   // where "Tavik.log" and "Schema.txt" are written, ends in "/"
   QString TempDir;     // where converted documents are written
   QString DepositDir;  // target of result copy and move
+  // False while DepositDir is only the start-up directory: copy and move then
+  // ask the user for a deposit before writing anything.
+  bool DepositChosen = false;
   QString QueryText;
   int QueryType = 0;
   bool UseThesaurus = false;
@@ -28,5 +33,11 @@ struct SharedState {
   bool IgnoreMaxResults = false;
   int MaxResults = 100;
 };
+
+// Makes `dir` the deposit directory the user chose (with its trailing "/").
+inline void ChooseDepositDir(SharedState& state, const QString& dir) {
+  state.DepositDir = WithTrailingSlash(dir);
+  state.DepositChosen = true;
+}
 
 }  // namespace tavik

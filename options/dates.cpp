@@ -9,9 +9,14 @@ namespace tavik {
 
 QDateTime ZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
 
-QString GeneralDateFormat(const QLocale& locale) {
+QString ShortDateFormat(const QLocale& locale) {
   QString date = locale.dateFormat(QLocale::ShortFormat);
   if (!date.contains(QLatin1String("yyyy"))) date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+  return date;
+}
+
+QString GeneralDateFormat(const QLocale& locale) {
+  const QString date = ShortDateFormat(locale);
   QString time = locale.timeFormat(QLocale::ShortFormat);
   if (!time.contains(QLatin1Char('s'))) {
     const qsizetype m = time.indexOf(QLatin1String("mm"));

@@ -16,8 +16,9 @@ namespace tavik {
 // The zero date, 30 December 1899 00:00:00: the value of a date never set.
 QDateTime ZeroDate();
 
-// The locale's short date format with a four-digit year, a blank, and its
-// short time format with seconds.
+// The locale's short date format with a four-digit year.
+QString ShortDateFormat(const QLocale& locale = QLocale());
+// ShortDateFormat, a blank, and the locale's short time format with seconds.
 QString GeneralDateFormat(const QLocale& locale = QLocale());
 QString FormatGeneralDate(const QDateTime& value, const QLocale& locale = QLocale());
 

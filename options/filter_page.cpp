@@ -7,6 +7,24 @@
 
 namespace tavik {
 
+QDateTime InitialFilterStart() { return QDateTime(QDate(1972, 1, 1), QTime(12, 0, 0)); }
+QDateTime InitialFilterEnd(const QDate& today) { return QDateTime(today, QTime(23, 59, 59)); }
+
+FilterPage::FilterPage(const QDate& today)
+    : lblFilterStart(FormatGeneralDate(InitialFilterStart())),
+      lblFilterEnd(FormatGeneralDate(InitialFilterEnd(today))),
+      FilterStart(InitialFilterStart()),
+      FilterEnd(InitialFilterEnd(today)),
+      m_defaultEnd(FilterEnd) {}
+
+void FilterPage::FollowToday(const QDate& today) {
+  const QDateTime end = InitialFilterEnd(today);
+  if (end == m_defaultEnd || ParseGeneralDate(lblFilterEnd) != m_defaultEnd) return;
+  lblFilterEnd = FormatGeneralDate(end);
+  if (FilterEnd == m_defaultEnd) FilterEnd = end;
+  m_defaultEnd = end;
+}
+
 void FilterPage::SetEnd(QString& caption, QDateTime& value, const DatePicker& pick) {
   if (const auto shown = ParseGeneralDate(caption)) {
     value = *shown;

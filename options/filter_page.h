@@ -16,11 +16,18 @@
 
 namespace tavik {
 
-inline const QString kInitialFilterStart = QStringLiteral("01/01/1972  12:00:00 PM");
-inline const QString kInitialFilterEnd = QStringLiteral("01/01/2000 12:00:00 PM");
+// The date range before the user sets one: from noon on 1 January 1972 to the
+// last second of today, so that ticking the date filter keeps every file of
+// the present day.
+QDateTime InitialFilterStart();
+QDateTime InitialFilterEnd(const QDate& today);
 
 class FilterPage {
  public:
+  // Both date labels show the initial range in the general date format, and
+  // the range is in force from the start.
+  explicit FilterPage(const QDate& today);
+
   // Controls.
   bool chkFilterType = false;
   ListBoxState lstFilterByType;     // "Filter By"
@@ -29,16 +36,16 @@ class FilterPage {
   QString txtFilterMinSize = QStringLiteral("0");
   QString txtFilterMaxSize = QStringLiteral("1000000000");
   bool chkFilterTD = false;
-  QString lblFilterStart = kInitialFilterStart;
-  QString lblFilterEnd = kInitialFilterEnd;
+  QString lblFilterStart;
+  QString lblFilterEnd;
 
   // Applied state.
   QStringList FilterExtensions;
   QStringList FilterAvailableExtensions;
   qint32 FilterMinSize = 0;
   qint32 FilterMaxSize = 0;  // until the first Apply
-  QDateTime FilterStart = ZeroDate();
-  QDateTime FilterEnd = ZeroDate();
+  QDateTime FilterStart;
+  QDateTime FilterEnd;
 
   // The value exchanged with the date/time dialog.
   QDateTime dateFilter = ZeroDate();
@@ -55,6 +62,10 @@ class FilterPage {
   using DatePicker = std::function<QDateTime(const QDateTime& dateFilter)>;
   void cmdFilterStart_Click(const DatePicker& pick);
   void cmdFilterEnd_Click(const DatePicker& pick);
+
+  // An end the user has not set moves on to the end of `today` (the program
+  // may run for days); an end the user set stays.
+  void FollowToday(const QDate& today);
 
   // Apply's list step: the applied lists from the list boxes.
   void TakeLists();
@@ -83,6 +94,7 @@ class FilterPage {
 
  private:
   void SetEnd(QString& caption, QDateTime& value, const DatePicker& pick);
+  QDateTime m_defaultEnd;  // the end the label shows until the user sets one
 };
 
 }  // namespace tavik

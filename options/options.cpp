@@ -1,6 +1,7 @@
 // The snapshot holds the list boxes as shown and the working lists as applied,
-// so OK and Cancel give back the screen at the last snapshot without taking
-// unapplied lists into effect.
+// so Cancel gives back the screen at the last snapshot without taking
+// unapplied lists into effect. OK applies: a choice confirmed with OK is never
+// silently dropped.
 #include "options/options.h"
 
 namespace tavik {
@@ -10,7 +11,8 @@ Options::Options(SharedState& state, LogSink& log, const Clock& clock, OptionsSt
       m_log(log),
       m_clock(clock),
       m_wordIndex(state, store),
-      m_schedule(clock.Now().date()) {
+      m_schedule(clock.Now().date()),
+      m_filters(clock.Now().date()) {
   m_schedule.schedule.ScheduleBase = clock.Now();
   SaveOptions();
 }
@@ -98,6 +100,7 @@ void Options::ResetSchedule() {
 
 void Options::mnuMainOptions_Click() {
   if (m_wordIndex.DirDeposit.isEmpty()) m_wordIndex.FollowDepositDir();
+  m_filters.FollowToday(m_clock.Now().date());
   SaveOptions();
   SetRestoreButton();
 }
@@ -129,6 +132,18 @@ void Options::DriveDeposit_Change(const QString& root) {
 
 void Options::DirDeposit_Change(const QString& path) {
   m_wordIndex.DirDeposit_Change(path);
+  Changed();
+}
+
+void Options::ChooseDeposit(const QString& path) {
+  if (path.isEmpty()) return;
+  m_wordIndex.DirDeposit_Change(path);
+  m_wordIndex.FollowDepositDir();
+  const WordIndexPage::Snapshot now = m_wordIndex.Save();
+  WordIndexPage::Snapshot& kept = m_snapshot.wordIndex;
+  kept.dirDeposit = now.dirDeposit;
+  kept.driveDeposit = now.driveDeposit;
+  kept.depositChosen = now.depositChosen;
   Changed();
 }
 

@@ -1,6 +1,6 @@
 // The options dialog's state and behaviour without its widgets (frmOptions):
-// three tabs of controls, the working state that only Apply changes, and the
-// snapshot that OK and Cancel return to. The dialog is made once at start-up
+// three tabs of controls, the working state that Apply and OK change, and the
+// snapshot that Cancel returns to. The dialog is made once at start-up
 // and lives for the run; the indexer, the search, the result commands and the
 // schedule timer ask it questions at any time, also while it is shown.
 //
@@ -67,17 +67,22 @@ class Options final : public DatasourceTest, public SourceFilter {
   bool isTime(int nCHour, int nCDay, int nCMonth, int nCYear) const;
   void ResetSchedule();
 
-  // What the main window's Options menu does before showing the dialog: a
-  // fresh snapshot of the controls as they are, and the restore button.
+  // What the main window's Options menu does before showing the dialog: the
+  // default date range brought up to today, a fresh snapshot of the controls
+  // as they are, and the restore button.
   void mnuMainOptions_Click();
 
-  // Buttons. Apply takes the controls into effect and stores the extension
-  // lists; OK and Cancel both return to the last snapshot. The caller hides
-  // the dialog afterwards.
+  // Buttons. Apply takes the controls into effect, stores the extension lists
+  // and takes a new snapshot; OK does the same (the caller then hides the
+  // dialog, while Apply leaves it open); Cancel returns to the last snapshot.
   void cmdApply_Click();
-  void cmdOK_Click() { RestoreOptions(); }
+  void cmdOK_Click() { cmdApply_Click(); }
   void cmdCancel_Click() { RestoreOptions(); }
   void RestoreOptions();
+
+  // A deposit directory chosen outside the dialog (when Copy or Move asked for
+  // one): in effect at once, shown by the choosers, and kept by Cancel.
+  void ChooseDeposit(const QString& path);
 
   // Word Index tab.
   void cmdAdd_Click();

@@ -3,6 +3,7 @@
 #include "common/testsupport/test_support.h"
 #include "options/dates.h"
 #include "options/testsupport/options_fakes.h"
+#include "options/volumes.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,19 +120,52 @@ TEST_F(OptionsTest, MovingKeepsListOrderAndBothWorkingListsFollow) {
   EXPECT_EQ(f().lstFilterAvailable.items(), store.available) << "Delete leaves the filter list alone";
 }
 
-TEST_F(OptionsTest, OkAndCancelBringBackTheListsAndTheStoreIsUntouched) {
+TEST_F(OptionsTest, CancelBringsBackTheListsAndTheStoreIsUntouched) {
   Add(S(".md"));
   SelectAvailable({S(".doc")});
   options->cmdAvailableToIndex_Click();
   f().lstFilterByType.SelectOnly({0});
   options->cmdFilterAdd_Click();
-  options->cmdOK_Click();
+  options->cmdCancel_Click();
   EXPECT_EQ(w().ListIndexFT.items(), store.indexed);
   EXPECT_EQ(w().ListAvailableFT.items(), store.available);
   EXPECT_EQ(f().lstFilterByType.items(), store.indexed);
   EXPECT_EQ(f().lstFilterAvailable.items(), store.available);
   EXPECT_EQ(w().IndexExtensions, store.indexed);
   EXPECT_EQ(store.saves, 0);
+}
+
+// OK applies as Apply does (the dialog then closes); only Cancel goes back to
+// the snapshot. Whatever was chosen before OK is in effect afterwards and stays
+// through a later Cancel.
+TEST_F(OptionsTest, OkKeepsAndStoresWhatWasChosen) {
+  QTemporaryDir dir;
+  const QString before = state.DepositDir;
+  Add(S(".md"));
+  SelectAvailable({S(".csv")});
+  options->cmdAvailableToIndex_Click();
+  options->DirDeposit_Change(dir.path());
+  f().chkFilterSize = true;
+  f().txtFilterMinSize = S("7");
+  s().chkSchedule = true;
+  s().Calendar1 = QDate(2000, 6, 5);
+  options->cmdOK_Click();
+
+  const QStringList indexed{S(".txt"), S(".htm"), S(".csv")};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "after OK" : "after OK, then Cancel");
+    EXPECT_EQ(store.indexed, indexed);
+    EXPECT_EQ(store.available, (QStringList{S(".doc"), S(".txt2"), S(".md")}));
+    EXPECT_EQ(w().ListIndexFT.items(), indexed);
+    EXPECT_TRUE(options->isValidDatasource(S("table.csv")));
+    EXPECT_EQ(state.DepositDir, dir.path() + S("/"));
+    EXPECT_TRUE(state.DepositChosen);
+    EXPECT_EQ(f().FilterMinSize, 7);
+    EXPECT_TRUE(f().chkFilterSize);
+    EXPECT_EQ(options->schedule().DueDate(), QDate(2000, 6, 5));
+    options->cmdCancel_Click();
+  }
+  EXPECT_NE(state.DepositDir, before);
 }
 
 TEST_F(OptionsTest, ApplyStoresTheListsAndAnEmptyListPersists) {
@@ -178,7 +212,7 @@ TEST_F(OptionsTest, ApplyConvertsTheFilterTextsWithTheirFallbacks) {
   EXPECT_EQ(f().FilterMinSize, 0);
   EXPECT_EQ(f().FilterMaxSize, 1000000000);
   EXPECT_EQ(f().FilterStart, QDateTime(QDate(1972, 1, 1), QTime(12, 0)));
-  EXPECT_EQ(f().FilterEnd, QDateTime(QDate(2000, 1, 1), QTime(12, 0)));
+  EXPECT_EQ(f().FilterEnd, QDateTime(QDate(2000, 6, 5), QTime(23, 59, 59)));
   f().lblFilterEnd = S("not a date");
   options->cmdApply_Click();
   EXPECT_EQ(f().FilterEnd, ZeroDate());
@@ -190,15 +224,17 @@ TEST_F(OptionsTest, FilterChecksCountAtOnceAndValuesFromApply) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.resize(1500);
-  ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(12, 0, 0)), QFileDevice::FileModificationTime));
+  ASSERT_TRUE(
+      file.setFileTime(QDateTime(QDate(2000, 6, 5), QTime(23, 59, 59)), QFileDevice::FileModificationTime));
   file.close();
 
   f().txtFilterMinSize = S("1");
   options->cmdApply_Click();
-  f().chkFilterTD = true;  // initial captions applied: ends at 1 January 2000 12:00:00 PM
+  f().chkFilterTD = true;  // initial captions applied: ends with the last second of today
   EXPECT_TRUE(options->PassesFilter(path));
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(12, 0, 1)), QFileDevice::FileModificationTime));
+  ASSERT_TRUE(
+      file.setFileTime(QDateTime(QDate(2000, 6, 6), QTime(0, 0, 0)), QFileDevice::FileModificationTime));
   file.close();
   EXPECT_FALSE(options->PassesFilter(path));
   f().chkFilterTD = false;
@@ -231,14 +267,49 @@ TEST_F(OptionsTest, SetCountsAtOnceAndCancelRestoresOnlyTheLabel) {
   EXPECT_EQ(ParseGeneralDate(f().lblFilterStart), chosen);
 
   options->cmdCancel_Click();
-  EXPECT_EQ(f().lblFilterStart, kInitialFilterStart);
+  EXPECT_EQ(f().lblFilterStart, FormatGeneralDate(InitialFilterStart()));
   EXPECT_EQ(f().FilterStart, chosen) << "in force until the next Apply";
   options->cmdApply_Click();
   EXPECT_EQ(f().FilterStart, QDateTime(QDate(1972, 1, 1), QTime(12, 0)));
 
   // Cancel in the date dialog hands back the value it was given.
   options->cmdFilterEnd_Click([](const QDateTime& d) { return d; });
-  EXPECT_EQ(f().FilterEnd, QDateTime(QDate(2000, 1, 1), QTime(12, 0)));
+  EXPECT_EQ(f().FilterEnd, QDateTime(QDate(2000, 6, 5), QTime(23, 59, 59)));
+}
+
+// Ticking the date filter, applied or not, hides no file of the present: the
+// range runs to the end of today, and both ends read in one format.
+TEST_F(OptionsTest, TheDateFilterStartsOpenToTheEndOfToday) {
+  QTemporaryDir dir;
+  const QString path = test::WriteFile(dir.filePath(S("a.txt")), "a");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(clock.now, QFileDevice::FileModificationTime));
+  file.close();
+  f().chkFilterTD = true;
+  EXPECT_TRUE(options->PassesFilter(path)) << "before any Apply";
+  options->cmdApply_Click();
+  EXPECT_TRUE(options->PassesFilter(path));
+  EXPECT_EQ(f().lblFilterStart, FormatGeneralDate(QDateTime(QDate(1972, 1, 1), QTime(12, 0))));
+  EXPECT_EQ(f().lblFilterEnd, FormatGeneralDate(QDateTime(QDate(2000, 6, 5), QTime(23, 59, 59))));
+
+  // Days later the untouched end has moved on with the calendar ...
+  clock.now = clock.now.addDays(3);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(clock.now, QFileDevice::FileModificationTime));
+  file.close();
+  options->mnuMainOptions_Click();
+  EXPECT_EQ(f().lblFilterEnd, FormatGeneralDate(QDateTime(QDate(2000, 6, 8), QTime(23, 59, 59))));
+  EXPECT_TRUE(options->PassesFilter(path));
+
+  // ... but an end the user set stays where it was set.
+  const QDateTime chosen(QDate(2000, 6, 7), QTime(8, 0));
+  options->cmdFilterEnd_Click([&](const QDateTime&) { return chosen; });
+  clock.now = clock.now.addDays(1);
+  options->mnuMainOptions_Click();
+  EXPECT_EQ(f().FilterEnd, chosen);
+  EXPECT_EQ(f().lblFilterEnd, FormatGeneralDate(chosen));
+  EXPECT_FALSE(options->PassesFilter(path));
 }
 
 TEST_F(OptionsTest, ApplyWithTheBoxTickedAndNoPeriodGivesOnce) {
@@ -269,27 +340,41 @@ TEST_F(OptionsTest, SliderAndPeriodCountAtOnceAndCancelPutsThemBack) {
   EXPECT_EQ(s().lblHourOfDay(), S("Hour of Day : 1"));
 }
 
-TEST_F(OptionsTest, OkKeepsTheAppliedDueDate) {
+TEST_F(OptionsTest, CancelKeepsTheAppliedDueDate) {
   s().chkSchedule = true;
   s().Calendar1 = QDate(2000, 6, 5);
   options->cmdApply_Click();
   s().Calendar1 = QDate(2001, 1, 1);
-  options->cmdOK_Click();
+  options->cmdCancel_Click();
   EXPECT_EQ(s().Calendar1, QDate(2000, 6, 5));
   EXPECT_EQ(options->schedule().DueDate(), QDate(2000, 6, 5));
 }
 
-TEST_F(OptionsTest, DepositDirectoryFollowsTheChooserAndOkPutsItBack) {
+TEST_F(OptionsTest, DepositDirectoryFollowsTheChooserAndCancelPutsItBack) {
   QTemporaryDir dir;
   const QString chosen = dir.path();
   ASSERT_FALSE(chosen.endsWith(QLatin1Char('/')));
   const QString before = state.DepositDir;
+  EXPECT_FALSE(state.DepositChosen) << "the start-up directory is no choice";
   options->DirDeposit_Change(chosen);
   EXPECT_EQ(state.DepositDir, chosen + S("/")) << "changes without Apply";
+  EXPECT_TRUE(state.DepositChosen);
   options->DirDeposit_Change(S("/"));
   EXPECT_EQ(state.DepositDir, S("/"));
-  options->cmdOK_Click();
+  options->cmdCancel_Click();
   EXPECT_EQ(state.DepositDir, before);
+  EXPECT_FALSE(state.DepositChosen);
+}
+
+TEST_F(OptionsTest, ADepositChosenForACopyIsShownAndOutlivesCancel) {
+  QTemporaryDir dir;
+  options->mnuMainOptions_Click();  // the dialog is open while Copy asks
+  options->ChooseDeposit(dir.path());
+  EXPECT_EQ(w().DirDeposit, dir.path());
+  EXPECT_EQ(options->GetCurrentDrive(), VolumeRootOf(dir.path()));
+  options->cmdCancel_Click();
+  EXPECT_EQ(state.DepositDir, dir.path() + S("/"));
+  EXPECT_TRUE(state.DepositChosen);
 }
 
 TEST_F(OptionsTest, AVolumeThatCannotBeReadLeavesTheDirectory) {

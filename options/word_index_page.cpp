@@ -67,7 +67,7 @@ void WordIndexPage::DriveDeposit_Change(const QString& root) {
 void WordIndexPage::DirDeposit_Change(const QString& path) {
   if (path.isEmpty()) return;
   DirDeposit = ChooserPath(path);
-  m_state.DepositDir = WithTrailingSlash(path);
+  ChooseDepositDir(m_state, path);
   SetRestoreButton();
 }
 
@@ -89,7 +89,7 @@ QString WordIndexPage::GetCurrentDrive() const {
 
 WordIndexPage::Snapshot WordIndexPage::Save() const {
   return {ListIndexFT.items(), ListAvailableFT.items(), IndexExtensions, AvailableExtensions, DirDeposit,
-          DriveDeposit};
+          DriveDeposit,        m_state.DepositChosen};
 }
 
 void WordIndexPage::Restore(const Snapshot& s) {
@@ -99,6 +99,7 @@ void WordIndexPage::Restore(const Snapshot& s) {
   ListAvailableFT.SetItems(s.availableBox);
   DirDeposit_Change(s.dirDeposit);
   DriveDeposit = s.driveDeposit;
+  m_state.DepositChosen = s.depositChosen;
 }
 
 void WordIndexPage::TakeLists() {

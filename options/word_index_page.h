@@ -49,7 +49,8 @@ class WordIndexPage {
 
   // A volume that cannot be read leaves the directory where it was.
   void DriveDeposit_Change(const QString& root);
-  // DepositDir := path with "/" appended when missing; then SetRestoreButton.
+  // DepositDir := path with "/" appended when missing, chosen by the user;
+  // then SetRestoreButton.
   void DirDeposit_Change(const QString& path);
   // Points both choosers at DepositDir without changing it.
   void FollowDepositDir();
@@ -64,6 +65,7 @@ class WordIndexPage {
     QStringList indexBox, availableBox;        // the list boxes as on the screen
     QStringList indexWorking, availableWorking;
     QString dirDeposit, driveDeposit;
+    bool depositChosen = false;
   };
   Snapshot Save() const;
   // Lists first; then the directory (which brings DepositDir and the restore

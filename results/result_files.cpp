@@ -1,6 +1,7 @@
 // The copy, move and restore commands and their messages.
 #include "results/result_files.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include "common/paths.h"
@@ -27,9 +28,36 @@ ResultFiles::ResultFiles(ResultTree& tree, WordIndex& wordIndex, PersonalStore& 
       m_prompt(prompt),
       m_fs(&RealFileSystem()),
       m_depositRoot([this] { return VolumeRootOf(DepositDir()); }),
-      m_freeBytes(FreeBytes) {}
+      m_freeBytes(FreeBytes),
+      m_chooseDeposit([this](const QString& dir) { ChooseDepositDir(m_state, dir); }) {}
 
 QString ResultFiles::DepositDir() const { return WithTrailingSlash(m_state.DepositDir); }
+
+bool ResultFiles::EnsureDeposit(Mode mode) {
+  if (m_state.DepositChosen) return true;
+  const QString dir =
+      m_prompt.AskDirectory(QStringLiteral("Choose the deposit directory"), m_state.DepositDir);
+  if (dir.isEmpty()) {
+    m_log.LogMessage(mode == Mode::Copy ? QStringLiteral("Copying cancelled: no deposit directory chosen.")
+                                        : QStringLiteral("Moving cancelled: no deposit directory chosen."),
+                     kOutputLog);
+    return false;
+  }
+  if (m_chooseDeposit) m_chooseDeposit(dir);
+  return true;
+}
+
+bool ResultFiles::RefuseDirectoryTable(const SourceRecord& source, Mode mode, QSet<QString>& warned) {
+  if (source.TableName == kFileTableName || !QFileInfo(source.Source).isDir()) return false;
+  if (warned.contains(source.Source)) return true;
+  warned.insert(source.Source);
+  m_log.LogMessage(mode == Mode::Copy ? QStringLiteral("WARNING: a table inside ") + source.Source +
+                                            QStringLiteral(" cannot be copied; copy the database file.")
+                                      : QStringLiteral("WARNING: a table inside ") + source.Source +
+                                            QStringLiteral(" cannot be moved; move the database file."),
+                   kOutputLog);
+  return true;
+}
 
 bool ResultFiles::LookUp(const Location& location, SourceRecord& source) const {
   return m_wordIndex.FindSourceRecord(location.Source, source);
@@ -38,6 +66,7 @@ bool ResultFiles::LookUp(const Location& location, SourceRecord& source) const {
 void ResultFiles::CopyMoveSelected(const NodeRef& node, Mode mode) {
   const bool copy = mode == Mode::Copy;
   if (node.IsRoot()) return;
+  if (!EnsureDeposit(mode)) return;
   if (!IsResultNodeKey(node.key)) {
     const int i = m_tree.FindQueryIndex(QueryNodeKey(node.text));
     if (i < 0) {
@@ -59,6 +88,8 @@ void ResultFiles::CopyMoveSelected(const NodeRef& node, Mode mode) {
                      kOutputLog);
     return;
   }
+  QSet<QString> warned;
+  if (RefuseDirectoryTable(source, mode, warned)) return;
   m_log.LogMessage((copy ? QStringLiteral("Copying ") : QStringLiteral("Moving ")) + source.Source,
                    kOutputLog);
   if (copy) {
@@ -71,13 +102,14 @@ void ResultFiles::CopyMoveSelected(const NodeRef& node, Mode mode) {
 }
 
 void ResultFiles::CopyQueryResults(const QueryRecord& query) {
-  QSet<QString> done;
+  QSet<QString> done, warned;
   for (const Location& location : query.Locations) {
     SourceRecord source;
     if (!LookUp(location, source)) {
       m_log.LogMessage(kFailedToCopy, kOutputLog);
       continue;
     }
+    if (RefuseDirectoryTable(source, Mode::Copy, warned)) continue;
     const QString name = SourceFileName(source.Source);
     if (done.contains(name)) continue;
     done.insert(name);
@@ -90,7 +122,7 @@ void ResultFiles::CopyQueryResults(const QueryRecord& query) {
 void ResultFiles::MoveQueryResults(const QueryRecord& query) {
   // Each file counts once however many of its places were found.
   std::vector<SourceRecord> files;
-  QSet<QString> names;
+  QSet<QString> names, warned;
   qint64 required = 0;
   bool unknown = false;
   for (const Location& location : query.Locations) {
@@ -99,6 +131,7 @@ void ResultFiles::MoveQueryResults(const QueryRecord& query) {
       unknown = true;
       continue;
     }
+    if (RefuseDirectoryTable(source, Mode::Move, warned)) continue;
     const QString name = SourceFileName(source.Source);
     if (names.contains(name)) continue;
     names.insert(name);

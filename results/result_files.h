@@ -8,6 +8,7 @@
 // so a file that fails to come back keeps its record for the next restore.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -33,12 +34,17 @@ class ResultFiles {
   void SetDepositRoot(std::function<QString()> root) { m_depositRoot = std::move(root); }
   // Bytes available on a volume, -1 when it cannot be asked.
   void SetFreeBytes(std::function<qint64(const QString&)> freeBytes) { m_freeBytes = std::move(freeBytes); }
+  // Takes a deposit directory the user picked when asked (the options' choosers
+  // follow it in the program); by default only the shared state changes.
+  void SetChooseDeposit(std::function<void(const QString&)> choose) { m_chooseDeposit = std::move(choose); }
 
   enum class Mode { Copy, Move };
 
   // The pop-up's Copy and Move on the selected node: nothing for the root, all
-  // results of a query node, one file for a result node. The caller logs the
-  // "Copy Item : " / "Move Item : " line and reloads the source list after a move.
+  // results of a query node, one file for a result node. While no deposit
+  // directory was chosen, the user is asked for one first, and nothing is done
+  // when the chooser is cancelled. The caller logs the "Copy Item : " /
+  // "Move Item : " line and reloads the source list after a move.
   void CopyMoveSelected(const NodeRef& node, Mode mode);
   // Every result file of the query, each file once however often it is a result.
   void CopyQueryResults(const QueryRecord& query);
@@ -62,6 +68,11 @@ class ResultFiles {
 
  private:
   QString DepositDir() const;
+  // False, with a log line, when no deposit was chosen and the user gave none.
+  bool EnsureDeposit(Mode mode);
+  // A table of a database that is a directory (dBASE, Paradox, FoxPro) has no
+  // file of its own: says so (once per database in `warned`) and gives true.
+  bool RefuseDirectoryTable(const SourceRecord& source, Mode mode, QSet<QString>& warned);
   void MoveOne(const SourceRecord& source);
   // Renames every source entry of the file; false when one failed or none was there.
   bool RenameSourceEntries(const QString& oldPath, const QString& newPath, const QString& tableName);
@@ -76,6 +87,7 @@ class ResultFiles {
   FileSystem* m_fs;
   std::function<QString()> m_depositRoot;
   std::function<qint64(const QString&)> m_freeBytes;
+  std::function<void(const QString&)> m_chooseDeposit;
 };
 
 }  // namespace tavik

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 
@@ -26,6 +27,7 @@ class ResultFilesTest : public ::testing::Test, protected test::ResultStores {
  protected:
   void SetUp() override {
     m_state.DepositDir = Dir(QStringLiteral("deposit"));
+    m_state.DepositChosen = true;
     m_files.SetDepositRoot([] { return QStringLiteral("/deposit-volume/"); });
     m_files.SetFreeBytes([this](const QString& root) {
       m_askedRoot = root;
@@ -230,6 +232,75 @@ TEST_F(ResultFilesTest, RestoreChecksTheSpaceFirstAndMovesNothingWithoutIt) {
   EXPECT_EQ(m_prompt.asked.size(), 1);
   EXPECT_FALSE(QFileInfo::exists(a));
   EXPECT_TRUE(m_personal.HasRestoreRecord(m_state.DepositDir));
+}
+
+// Until the user picks a deposit directory, DepositDir is only the directory
+// the program started in: copy and move ask first and write nothing on Cancel.
+TEST_F(ResultFilesTest, WithNoDepositChosenCopyAndMoveAskForOne) {
+  const QString a = File(QStringLiteral("a"), QStringLiteral("x.txt"));
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(Source(a))}));
+  const QString startDir = Dir(QStringLiteral("start"));
+  const QString picked = Dir(QStringLiteral("picked"));
+  const struct {
+    ResultFiles::Mode mode;
+    bool query;
+    const char* cancelled;
+  } cases[] = {
+      {ResultFiles::Mode::Copy, false, "Copying cancelled: no deposit directory chosen."},
+      {ResultFiles::Mode::Copy, true, "Copying cancelled: no deposit directory chosen."},
+      {ResultFiles::Mode::Move, false, "Moving cancelled: no deposit directory chosen."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cancelled);
+    m_state.DepositDir = startDir;
+    m_state.DepositChosen = false;
+    m_prompt.directoryStarts.clear();
+    log.messages.clear();
+    const NodeRef node = c.query ? QueryNode(q) : ResultNode(q, 0);
+    m_files.CopyMoveSelected(node, c.mode);  // the chooser is cancelled
+    EXPECT_EQ(m_prompt.directoryStarts, QStringList{startDir});
+    EXPECT_EQ(Logged(), QStringList{QString::fromUtf8(c.cancelled)});
+    EXPECT_TRUE(QDir(startDir).isEmpty(QDir::Files));
+    EXPECT_FALSE(m_state.DepositChosen);
+
+    m_prompt.directories.push_back(picked.chopped(1));
+    m_files.CopyMoveSelected(node, c.mode);
+    EXPECT_EQ(m_state.DepositDir, picked);
+    EXPECT_TRUE(m_state.DepositChosen);
+    EXPECT_TRUE(QFileInfo::exists(picked + QStringLiteral("x.txt")));
+    EXPECT_TRUE(QDir(startDir).isEmpty(QDir::Files));
+    QFile::remove(picked + QStringLiteral("x.txt"));
+  }
+  m_prompt.directoryStarts.clear();
+  m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Copy);
+  EXPECT_TRUE(m_prompt.directoryStarts.isEmpty()) << "a deposit once chosen is not asked for again";
+  m_state.DepositChosen = false;
+  m_files.CopyMoveSelected({kRootKey, kRootText, QString()}, ResultFiles::Mode::Copy);
+  EXPECT_TRUE(m_prompt.directoryStarts.isEmpty()) << "the root asks nothing";
+}
+
+// A dBASE, Paradox or FoxPro table lives in a directory that is the database:
+// there is no file of the table alone to copy or move.
+TEST_F(ResultFilesTest, ATableOfADirectoryDatabaseSaysWhyItCannotBeCopiedOrMoved) {
+  const QString db = Dir(QStringLiteral("dbase"));
+  Write(db + QStringLiteral("PEOPLE.DBF"), "table");
+  const QString note = File(QStringLiteral("a"), QStringLiteral("note.txt"));
+  QueryRecord& q = Run(Query(QStringLiteral("w"), 1,
+                             {At(Source(db, QStringLiteral("PEOPLE"))), At(Source(note)),
+                              At(Source(db, QStringLiteral("PLACES")), 1, 2)}));
+  const QString copyWhy = QStringLiteral("WARNING: a table inside ") + db +
+                          QStringLiteral(" cannot be copied; copy the database file.");
+  const QString moveWhy = QStringLiteral("WARNING: a table inside ") + db +
+                          QStringLiteral(" cannot be moved; move the database file.");
+  log.messages.clear();
+  m_files.CopyMoveSelected(ResultNode(q, 0), ResultFiles::Mode::Copy);
+  m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Copy);
+  m_files.CopyMoveSelected(ResultNode(q, 2), ResultFiles::Mode::Move);
+  EXPECT_EQ(Logged(), (QStringList{copyWhy, copyWhy, QStringLiteral("Copying ") + note,
+                                   QStringLiteral("Copying completed."), moveWhy}));
+  EXPECT_EQ(QDir(m_state.DepositDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("note.txt")});
+  EXPECT_TRUE(QFileInfo::exists(db + QStringLiteral("PEOPLE.DBF")));
 }
 
 }  // namespace

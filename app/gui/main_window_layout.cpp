@@ -131,8 +131,11 @@ QWidget* MainWindow::BuildSearchPanel() {
   controls->addWidget(cmdSearch);
   controls->addWidget(cmdSearchStop);
 
-  txtSQLog = LogPane("txtSQLog", tr("Search output log"));
+  // Its caption is the same as the output log's below it; assistive technology
+  // hears the two panes apart.
+  txtSQLog = LogPane("txtSQLog", tr("Search Log"));
   frmSQLog = Frame(tr("Output Log"), "frmSQLog", txtSQLog);
+  frmSQLog->setAccessibleName(tr("Search Log"));
 
   auto* layout = new QVBoxLayout(panel);
   layout->addWidget(frmSQuery);
@@ -147,7 +150,7 @@ QWidget* MainWindow::BuildResultsPanel() {
   tv1 = Named(new QTreeWidget, "tv1", tr("Search queries and results"));
   tv1->setHeaderHidden(true);
   tv1->setContextMenuPolicy(Qt::CustomContextMenu);
-  TabStrip1 = Named(new QTabWidget, "TabStrip1");
+  TabStrip1 = Named(new QTabWidget, "TabStrip1", tr("Search query tabs"));
   TabStrip1->addTab(tv1, tr("Intranet"));
   TabStrip1->setTabToolTip(0, tr("Intranet search queries"));
   TabStrip1->tabBar()->setTabData(0, QStringLiteral("Group1"));

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "common/testsupport/test_support.h"
 #include "options/clock.h"
 #include "storage/word_index.h"
+#include "ui/gui/testsupport/accessible_names.h"
 
 namespace tavik {
 
@@ -271,6 +273,22 @@ class MainWindowTest : public QObject {
     QVERIFY(index.GetSourceId(done, kFileTableName) > 0);
     QCOMPARE(index.GetSourceLastUpdated(underway, kFileTableName),
              QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+  }
+
+  void aScreenReaderCanNameEveryControlAndTellTheLogsApart() {
+    auto* tabs = Find<QTabBar>("tbsMF");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+      tabs->setCurrentIndex(tab);
+      QVERIFY(test::AllControlsNamed(m_window.get()));
+    }
+    tabs->setCurrentIndex(0);
+    // Both frames on the Search tab show "Output Log"; the search's is heard as its own.
+    auto* searchFrame = Find<QGroupBox>("frmSQLog");
+    QCOMPARE(searchFrame->title(), QStringLiteral("Output Log"));
+    QCOMPARE(Find<QGroupBox>("frmOutputLog")->title(), QStringLiteral("Output Log"));
+    QCOMPARE(test::AccessibleName(searchFrame), QStringLiteral("Search Log"));
+    QCOMPARE(test::AccessibleName(Find<QWidget>("txtSQLog")), QStringLiteral("Search Log"));
+    QVERIFY(test::AccessibleName(Find<QWidget>("frmOutputLog")) != QStringLiteral("Search Log"));
   }
 
   void controlsWithoutAVisibleLabelHaveAccessibleNames() {

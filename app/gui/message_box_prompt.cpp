@@ -1,6 +1,7 @@
 #include "app/gui/message_box_prompt.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace tavik {
@@ -31,6 +32,11 @@ PromptAnswer MessageBoxPrompt::Ask(const QString& title, const QString& text, Pr
     case QMessageBox::Cancel: return PromptAnswer::Cancel;
     default: return PromptAnswer::Ok;
   }
+}
+
+QString MessageBoxPrompt::AskDirectory(const QString& title, const QString& start) {
+  return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start,
+                                           QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
 }
 
 }  // namespace tavik

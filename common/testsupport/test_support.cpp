@@ -47,4 +47,12 @@ PromptAnswer ScriptedPrompt::Ask(const QString&, const QString& text, PromptButt
   return a;
 }
 
+QString ScriptedPrompt::AskDirectory(const QString&, const QString& start) {
+  directoryStarts << start;
+  if (directories.empty()) return {};
+  QString d = directories.front();
+  directories.pop_front();
+  return d;
+}
+
 }  // namespace tavik::test

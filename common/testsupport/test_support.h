@@ -66,9 +66,14 @@ class ScriptedPrompt final : public PromptPort {
  public:
   PromptAnswer Ask(const QString& title, const QString& text, PromptButtons buttons,
                    PromptIcon icon) override;
+  // Directory choosers take their answers from `directories`; an empty queue
+  // answers as a cancel.
+  QString AskDirectory(const QString& title, const QString& start) override;
   std::deque<PromptAnswer> answers;
   PromptAnswer fallback = PromptAnswer::Ok;
   QStringList asked;  // texts shown, in order
+  std::deque<QString> directories;
+  QStringList directoryStarts;  // where each chooser opened, in order
 };
 
 }  // namespace tavik::test

@@ -48,8 +48,10 @@ void FiltersPanel::BuildType() {
   FilterPage& page = m_options.filters();
   fraFilterType = Named(new QGroupBox, "fraFilterType");
   chkFilterType = Named(new QCheckBox(tr("File Type")), "chkFilterType", tr("Filter by file extension"));
-  lstFilterByType = Named(new QListWidget, "lstFilterByType", tr("File extensions to filter by"));
-  lstFilterAvailable = Named(new QListWidget, "lstFilterAvailable", tr("Available file extensions"));
+  lstFilterByType = Named(new QListWidget, "lstFilterByType", tr("File extensions to filter by"),
+                          tr("File extensions to filter by"));
+  lstFilterAvailable = Named(new QListWidget, "lstFilterAvailable", tr("Available file extensions"),
+                             tr("Extensions available to the filter"));
   for (QListWidget* list : {lstFilterByType, lstFilterAvailable})
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   cmdFilterDel = Named(new QPushButton(QStringLiteral("<<<")), "cmdFilterDel", tr("Add file extensions to filter by"),

@@ -102,10 +102,7 @@ void OptionsDialog::tbsOptions_Click(int index) {
   if (tbsOptions->currentIndex() != index) tbsOptions->setCurrentIndex(index);
 }
 
-void OptionsDialog::cmdApply_Click() {
-  m_options.cmdApply_Click();
-  hide();
-}
+void OptionsDialog::cmdApply_Click() { m_options.cmdApply_Click(); }
 
 void OptionsDialog::cmdOK_Click() {
   m_options.cmdOK_Click();

@@ -1,7 +1,8 @@
 // frmOptions, "Tavik Options": the tab strip over the three option panels and
 // the OK, Cancel and Apply buttons. Made once by the main window at start-up
 // over the options core it owns, then shown (not modal) and hidden for the
-// whole run. Apply, OK, Cancel, Escape and closing the window all hide it.
+// whole run. Apply keeps it open; OK applies and hides it; Cancel, Escape and
+// closing the window return to the last snapshot and hide it.
 #pragma once
 
 #include "options/clock.h"

@@ -3,6 +3,7 @@
 #include "common/testsupport/test_support.h"
 #include "options/gui/time_date_dialog.h"
 #include "options/testsupport/options_fakes.h"
+#include "ui/gui/testsupport/accessible_names.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -103,13 +104,26 @@ class OptionsDialogTest : public QObject {
     QCOMPARE(Find<QCheckBox>("chkSchedule")->toolTip(), QStringLiteral("Schedule word indexing"));
     QCOMPARE(Find<QRadioButton>("optMonthly")->toolTip(), QStringLiteral("Index on a monthly basis"));
     QCOMPARE(Find<QLineEdit>("txtFilterMaxSize")->text(), QStringLiteral("1000000000"));
-    QCOMPARE(Find<QLabel>("lblFilterStart")->text(), QStringLiteral("01/01/1972  12:00:00 PM"));
+    QCOMPARE(Find<QLabel>("lblFilterStart")->text(), FormatGeneralDate(InitialFilterStart()));
+    QCOMPARE(Find<QLabel>("lblFilterEnd")->text(), FormatGeneralDate(InitialFilterEnd(m_clock.now.date())));
     QCOMPARE(Find<QLabel>("lblHourOfDay")->text(), QStringLiteral("Hour of Day : 1"));
     QCOMPARE(Find<QSlider>("Slider1")->maximum(), 23);
     QVERIFY(Find<QPushButton>("cmdApply")->isDefault());
     QVERIFY(!Find<QLineEdit>("txtFT")->accessibleName().isEmpty());
     QVERIFY(Find<QComboBox>("DriveDeposit")->count() > 0);
     QVERIFY(!m_dialog->isModal());
+  }
+
+  void aScreenReaderCanNameEveryControlOnEveryTab() {
+    for (int tab = 0; tab < 3; ++tab) {
+      m_dialog->tbsOptions_Click(tab);
+      QVERIFY(test::AllControlsNamed(m_dialog.get()));
+    }
+    auto* calendar = Find<QCalendarWidget>("Calendar1");
+    QCOMPARE(test::AccessibleName(calendar->findChild<QWidget*>("qt_calendar_prevmonth")),
+             QStringLiteral("Previous month"));
+    QCOMPARE(test::AccessibleName(calendar->findChild<QWidget*>("qt_calendar_nextmonth")),
+             QStringLiteral("Next month"));
   }
 
   void ctrlTabWalksTheTabsAndOnlyTheSelectedPanelIsEnabled() {
@@ -125,7 +139,7 @@ class OptionsDialogTest : public QObject {
     }
   }
 
-  void addWithEnterAndMoveInListOrderThenOkRestores() {
+  void addWithEnterAndMoveInListOrderThenCancelRestores() {
     auto* txtFT = Find<QLineEdit>("txtFT");
     QTest::keyClicks(txtFT, QStringLiteral(".md"));
     QTest::keyClick(txtFT, Qt::Key_Return);
@@ -140,18 +154,43 @@ class OptionsDialogTest : public QObject {
     QCOMPARE(Items("ListAvailableFT"), QStringList{".csv"});
     QVERIFY(m_options->isValidDatasource(QStringLiteral("a.md")));
 
-    QTest::mouseClick(Find<QPushButton>("cmdOK"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("cmdCancel"), Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(Items("ListIndexFT"), m_store.indexed);
     QCOMPARE(Items("ListAvailableFT"), m_store.available);
     QCOMPARE(m_store.saves, 0);
   }
 
+  void okAppliesAndClosesWhileApplyStaysOpen() {
+    QTemporaryDir dir;
+    Select("ListAvailableFT", {".csv"});
+    QTest::mouseClick(Find<QPushButton>("cmdAvailableToIndex"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("cmdApply"), Qt::LeftButton);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_store.indexed, (QStringList{".txt", ".htm", ".csv"}));
+
+    auto* tree = Find<QTreeView>("DirDeposit");
+    tree->setCurrentIndex(static_cast<QFileSystemModel*>(tree->model())->index(dir.path()));
+    Select("ListIndexFT", {".txt"});
+    QTest::mouseClick(Find<QPushButton>("cmdIndexToAvailable"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("cmdOK"), Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_store.indexed, (QStringList{".htm", ".csv"}));
+    QCOMPARE(Items("ListIndexFT"), m_store.indexed);
+    QCOMPARE(m_state.DepositDir, dir.path() + QLatin1Char('/'));
+
+    m_dialog->mnuMainOptions_Click();  // what OK kept, Cancel keeps too
+    QTest::mouseClick(Find<QPushButton>("cmdCancel"), Qt::LeftButton);
+    QCOMPARE(Items("ListIndexFT"), m_store.indexed);
+    QCOMPARE(m_state.DepositDir, dir.path() + QLatin1Char('/'));
+    QVERIFY(m_state.DepositChosen);
+  }
+
   void applyStoresTheListsAndEscapeCancels() {
     Select("ListIndexFT", {".txt", ".htm"});
     QTest::mouseClick(Find<QPushButton>("cmdIndexToAvailable"), Qt::LeftButton);
     QTest::mouseClick(Find<QPushButton>("cmdApply"), Qt::LeftButton);
-    QVERIFY(!m_dialog->isVisible());
+    QVERIFY(m_dialog->isVisible());
     QVERIFY(m_store.indexed.isEmpty());
 
     m_dialog->mnuMainOptions_Click();
@@ -202,7 +241,7 @@ class OptionsDialogTest : public QObject {
     const QDateTime chosen(QDate(1990, 5, 6), QTime(15, 30));
     QCOMPARE(m_options->filters().FilterStart, chosen);
     QCOMPARE(Find<QLabel>("lblFilterStart")->text(), m_options->filters().lblFilterStart);
-    QVERIFY(Find<QLabel>("lblFilterStart")->text() != QStringLiteral("01/01/1972  12:00:00 PM"));
+    QVERIFY(Find<QLabel>("lblFilterStart")->text() != FormatGeneralDate(InitialFilterStart()));
 
     QTimer::singleShot(0, this, [this] {
       TimeDateDialog& td = m_dialog->timeDate();
@@ -213,18 +252,18 @@ class OptionsDialogTest : public QObject {
     QCOMPARE(m_options->filters().FilterStart, chosen);  // Cancel in the date dialog keeps the value
 
     QTest::mouseClick(Find<QPushButton>("cmdCancel"), Qt::LeftButton);
-    QCOMPARE(Find<QLabel>("lblFilterStart")->text(), QStringLiteral("01/01/1972  12:00:00 PM"));
+    QCOMPARE(Find<QLabel>("lblFilterStart")->text(), FormatGeneralDate(InitialFilterStart()));
     QCOMPARE(m_options->filters().FilterStart, chosen);
   }
 
-  void choosingADirectorySetsTheDepositDirectoryAndOkPutsItBack() {
+  void choosingADirectorySetsTheDepositDirectoryAndCancelPutsItBack() {
     QTemporaryDir dir;
     const QString before = m_state.DepositDir;
     auto* tree = Find<QTreeView>("DirDeposit");
     auto* model = static_cast<QFileSystemModel*>(tree->model());
     tree->setCurrentIndex(model->index(dir.path()));
     QCOMPARE(m_state.DepositDir, dir.path() + QLatin1Char('/'));
-    QTest::mouseClick(Find<QPushButton>("cmdOK"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("cmdCancel"), Qt::LeftButton);
     QCOMPARE(m_state.DepositDir, before);
     QCOMPARE(model->filePath(tree->currentIndex()) + QLatin1Char('/'), before);
   }

@@ -27,6 +27,7 @@ SchedulePanel::SchedulePanel(Options& options, QWidget* parent) : QWidget(parent
   optMonthly = Named(new QRadioButton(tr("Monthly")), "optMonthly", tr("Index on a monthly basis"));
   Calendar1 = Named(new QCalendarWidget, "Calendar1", tr("Set schedule date for automatic word indexing"),
                     tr("Schedule date"));
+  NameCalendarParts(Calendar1);
   Slider1 = Named(new QSlider(Qt::Horizontal), "Slider1", tr("Set the hour for when to schedule word indexing"),
                   tr("Hour of day"));
   Slider1->setRange(0, 23);

@@ -1,10 +1,17 @@
 // The widgets only mirror TimeDateEntry: every user change is written into it
 // at once, and Show() puts its values back after a load or a Cancel.
+//
+// A date is typed into the date box beside the calendar, where Return reaches
+// the default button. The calendar's own typing is switched off: it starts from
+// a date it only learns from clicks, so a date typed after the dialog was
+// loaded came out invalid.
 #include "options/gui/time_date_dialog.h"
 
+#include "options/dates.h"
 #include "options/gui/widget_sync.h"
 
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +30,12 @@ TimeDateDialog::TimeDateDialog(const Clock& clock, QWidget* parent)
   setModal(true);
 
   CalendarFilterTD = Named(new QCalendarWidget, "CalendarFilterTD", tr("Select date entry"), tr("Date"));
+  CalendarFilterTD->setDateEditEnabled(false);
+  NameCalendarParts(CalendarFilterTD);
+  txtFilterTDDate = Named(new QDateEdit, "txtFilterTDDate", tr("Type the date"), tr("Date"));
+  txtFilterTDDate->setDisplayFormat(ShortDateFormat());
+  txtFilterTDDate->setMinimumDate(CalendarFilterTD->minimumDate());
+  txtFilterTDDate->setMaximumDate(CalendarFilterTD->maximumDate());
   sldFilterHour = Named(new QSlider(Qt::Horizontal), "sldFilterHour", tr("Select current hour"));
   sldFilterHour->setRange(1, 12);
   sldFilterMinute = Named(new QSlider(Qt::Horizontal), "sldFilterMinute", tr("Select current minute"));
@@ -35,17 +48,21 @@ TimeDateDialog::TimeDateDialog(const Clock& clock, QWidget* parent)
   cmdTDOK->setDefault(true);
   cmdTDCancel = Named(new QPushButton(tr("Cancel")), "cmdTDCancel");
 
+  auto* dateCaption = new QLabel(tr("&Date:"));
+  dateCaption->setBuddy(txtFilterTDDate);
   auto* hourCaption = new QLabel(tr("&Hour:"));
   hourCaption->setBuddy(sldFilterHour);
   auto* minuteCaption = new QLabel(tr("&Minute:"));
   minuteCaption->setBuddy(sldFilterMinute);
   auto* time = new QGridLayout;
-  time->addWidget(hourCaption, 0, 0);
-  time->addWidget(sldFilterHour, 0, 1);
-  time->addWidget(lblFilterTDHour, 0, 2);
-  time->addWidget(minuteCaption, 1, 0);
-  time->addWidget(sldFilterMinute, 1, 1);
-  time->addWidget(lblFilterTDMinute, 1, 2);
+  time->addWidget(dateCaption, 0, 0);
+  time->addWidget(txtFilterTDDate, 0, 1, Qt::AlignLeft);
+  time->addWidget(hourCaption, 1, 0);
+  time->addWidget(sldFilterHour, 1, 1);
+  time->addWidget(lblFilterTDHour, 1, 2);
+  time->addWidget(minuteCaption, 2, 0);
+  time->addWidget(sldFilterMinute, 2, 1);
+  time->addWidget(lblFilterTDMinute, 2, 2);
   auto* half = new QHBoxLayout;
   half->addWidget(optFilterTDAM);
   half->addWidget(optFilterTDPM);
@@ -60,8 +77,17 @@ TimeDateDialog::TimeDateDialog(const Clock& clock, QWidget* parent)
   layout->addLayout(half);
   layout->addLayout(buttons);
 
-  connect(CalendarFilterTD, &QCalendarWidget::selectionChanged, this,
-          [this] { m_entry.CalendarFilterTD = CalendarFilterTD->selectedDate(); });
+  connect(CalendarFilterTD, &QCalendarWidget::selectionChanged, this, [this] {
+    m_entry.CalendarFilterTD = CalendarFilterTD->selectedDate();
+    ShowDate();
+  });
+  connect(txtFilterTDDate, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+    m_entry.CalendarFilterTD = date;
+    ShowDate();
+  });
+  // The calendar keeps Return to itself; there, as with a double click on a
+  // day, it applies the date shown.
+  connect(CalendarFilterTD, &QCalendarWidget::activated, this, &TimeDateDialog::cmdTDOK_Click);
   connect(sldFilterHour, &QSlider::valueChanged, this, [this](int v) {
     m_entry.sldFilterHour_Change(v);
     lblFilterTDHour->setText(m_entry.lblFilterTDHour);
@@ -77,11 +103,19 @@ TimeDateDialog::TimeDateDialog(const Clock& clock, QWidget* parent)
   Show();
 }
 
-void TimeDateDialog::Show() {
-  {
+void TimeDateDialog::ShowDate() {
+  if (CalendarFilterTD->selectedDate() != m_entry.CalendarFilterTD) {
     const QSignalBlocker block(CalendarFilterTD);
     CalendarFilterTD->setSelectedDate(m_entry.CalendarFilterTD);
   }
+  if (txtFilterTDDate->date() != m_entry.CalendarFilterTD) {
+    const QSignalBlocker block(txtFilterTDDate);
+    txtFilterTDDate->setDate(m_entry.CalendarFilterTD);
+  }
+}
+
+void TimeDateDialog::Show() {
+  ShowDate();
   {
     const QSignalBlocker block(sldFilterHour);
     sldFilterHour->setValue(m_entry.sldFilterHour);

@@ -1,5 +1,5 @@
-// frmTimeDate, "Time/Date Entry": a calendar, hour and minute sliders and
-// AM/PM for one end of the filter's date range. Shown modal by the "Set"
+// frmTimeDate, "Time/Date Entry": a calendar with a box to type its date in,
+// hour and minute sliders and AM/PM for one end of the filter's date range. Shown modal by the "Set"
 // buttons of the options dialog; made once and then shown and hidden.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QCalendarWidget;
+class QDateEdit;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -36,6 +37,7 @@ class TimeDateDialog final : public QDialog {
 
   // Controls, named as their objectName.
   QCalendarWidget* CalendarFilterTD = nullptr;
+  QDateEdit* txtFilterTDDate = nullptr;  // the calendar's date, to be typed
   QSlider* sldFilterHour = nullptr;
   QLabel* lblFilterTDHour = nullptr;
   QSlider* sldFilterMinute = nullptr;
@@ -47,6 +49,8 @@ class TimeDateDialog final : public QDialog {
 
  private:
   void Show();
+  // The calendar and the date box show the entry's date.
+  void ShowDate();
   const Clock& m_clock;
   TimeDateEntry m_entry;
   QDateTime m_value;

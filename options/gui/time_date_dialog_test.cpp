@@ -1,14 +1,18 @@
 #include "options/gui/time_date_dialog.h"
 
 #include "options/testsupport/options_fakes.h"
+#include "ui/gui/testsupport/accessible_names.h"
 
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+
+#include <utility>
 
 namespace tavik {
 
@@ -30,6 +34,7 @@ class TimeDateDialogTest : public QObject {
     QCOMPARE(d.sldFilterHour->maximum(), 12);
     QCOMPARE(d.cmdTDOK->text(), QStringLiteral("Apply"));
     QCOMPARE(d.CalendarFilterTD->toolTip(), QStringLiteral("Select date entry"));
+    QVERIFY(test::AllControlsNamed(&d));
   }
 
   void loadsHalfPastThreeInTheAfternoon() {
@@ -63,6 +68,41 @@ class TimeDateDialogTest : public QObject {
     QCOMPARE(d.Pick(given), given);
     QCOMPARE(d.sldFilterHour->value(), 9);  // Cancel puts the loaded values back
     QVERIFY(d.optFilterTDAM->isChecked());
+  }
+
+  // Return takes a typed date and applies it, as in any other dialog.
+  void returnAppliesTheTypedDate() {
+    TimeDateDialog d(m_clock);
+    QDateEdit* box = d.txtFilterTDDate;
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    QDate followed;
+    QTimer::singleShot(0, &d, [&] {
+      d.activateWindow();
+      box->setFocus();
+      for (const auto& [section, digits] :
+           {std::pair{QDateTimeEdit::YearSection, "1999"}, std::pair{QDateTimeEdit::MonthSection, "03"},
+            std::pair{QDateTimeEdit::DaySection, "07"}}) {
+        box->setSelectedSection(section);
+        QTest::keyClicks(box, QLatin1String(digits));
+      }
+      followed = d.CalendarFilterTD->selectedDate();
+      QTest::keyClick(box, Qt::Key_Return);
+      if (d.isVisible()) d.reject();  // Return did not apply
+    });
+    QCOMPARE(d.Pick(QDateTime(QDate(2000, 1, 1), QTime(15, 30))),
+             QDateTime(QDate(1999, 3, 7), QTime(15, 30)));
+    QCOMPARE(followed, QDate(1999, 3, 7));  // the calendar follows the box
+
+    QTimer::singleShot(0, &d, [&] {  // on the calendar Return applies the day shown
+      QWidget* days = d.CalendarFilterTD->findChild<QWidget*>("qt_calendar_calendarview");
+      days->setFocus();
+      QTest::keyClick(days, Qt::Key_Right);
+      followed = box->date();
+      QTest::keyClick(days, Qt::Key_Return);
+      if (d.isVisible()) d.reject();
+    });
+    QCOMPARE(d.Pick(QDateTime(QDate(2000, 1, 1), QTime(9, 5))), QDateTime(QDate(2000, 1, 2), QTime(9, 5)));
+    QCOMPARE(followed, QDate(2000, 1, 2));  // the box follows the calendar
   }
 };
 

@@ -1,10 +1,26 @@
 #include "options/gui/widget_sync.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QListWidget>
 #include <QSignalBlocker>
 
 namespace tavik {
+
+void NameCalendarParts(QCalendarWidget* calendar) {
+  const struct {
+    const char* name;
+    QString accessibleName;
+  } parts[] = {
+      {"qt_calendar_prevmonth", QCalendarWidget::tr("Previous month")},
+      {"qt_calendar_nextmonth", QCalendarWidget::tr("Next month")},
+      {"qt_calendar_yearedit", QCalendarWidget::tr("Year")},
+      {"qt_calendar_calendarview", calendar->accessibleName()},
+  };
+  for (const auto& p : parts)
+    if (auto* w = calendar->findChild<QWidget*>(QLatin1String(p.name)))
+      w->setAccessibleName(p.accessibleName);
+}
 
 void ShowList(QListWidget* list, const ListBoxState& state) {
   const QSignalBlocker block(list);

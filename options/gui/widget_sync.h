@@ -7,6 +7,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QCalendarWidget;
 class QListWidget;
 class QWidget;
 
@@ -20,6 +21,11 @@ W* Named(W* widget, const char* name, const QString& toolTip = {}, const QString
   if (!accessibleName.isEmpty()) widget->setAccessibleName(accessibleName);
   return widget;
 }
+
+// Gives the calendar's own parts names a screen reader can say: the month
+// arrows carry only icons, and the day grid, which takes the keyboard, does
+// not inherit the calendar's name.
+void NameCalendarParts(QCalendarWidget* calendar);
 
 // Shows `state` in `list`: items refilled only when they differ, selection
 // always; the list's signals stay quiet.

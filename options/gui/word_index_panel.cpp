@@ -60,8 +60,11 @@ void WordIndexPanel::BuildDeposit() {
 
 void WordIndexPanel::BuildFileTypes() {
   Frame1 = Named(new QGroupBox(tr("Datasource File Types")), "Frame1");
-  ListAvailableFT = Named(new QListWidget, "ListAvailableFT", tr("Available datasource file extensions"));
-  ListIndexFT = Named(new QListWidget, "ListIndexFT", tr("File extensions used for Word indexing"));
+  // Item views take no name from a buddy label: each list names itself.
+  ListAvailableFT = Named(new QListWidget, "ListAvailableFT", tr("Available datasource file extensions"),
+                          tr("Available file extensions"));
+  ListIndexFT = Named(new QListWidget, "ListIndexFT", tr("File extensions used for Word indexing"),
+                      tr("File extensions to index"));
   for (QListWidget* list : {ListAvailableFT, ListIndexFT}) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   cmdAvailableToIndex = Named(new QPushButton(QStringLiteral(">>>")), "cmdAvailableToIndex",
                               tr("Add extensions for word indexing"), tr("Add extensions for word indexing"));

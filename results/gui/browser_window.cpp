@@ -165,6 +165,9 @@ void BrowserWindow::BuildControls() {
   tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
   tbToolBar->setAccessibleName(tr("Browser toolbar"));
   tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // Shown in place of the buttons that no longer fit a narrow window.
+  if (auto* more = tbToolBar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+    more->setAccessibleName(tr("More toolbar buttons"));
   for (const QString& key : ButtonKeys()) {
     QAction* action = tbToolBar->addAction(ButtonIcon(key, style()), key);
     action->setObjectName(key);
@@ -182,6 +185,9 @@ void BrowserWindow::BuildControls() {
   cboAddress->setObjectName(QStringLiteral("cboAddress"));
   cboAddress->setAccessibleName(tr("Address"));
   cboAddress->setEditable(true);
+  // The keyboard lands in the box's own line edit, which does not share the
+  // combo box's name.
+  cboAddress->lineEdit()->setAccessibleName(tr("Address"));
   cboAddress->setInsertPolicy(QComboBox::NoInsert);
   cboAddress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   cboAddress->lineEdit()->installEventFilter(this);
@@ -204,6 +210,9 @@ void BrowserWindow::BuildControls() {
   WebBrowser = new QWebEngineView(this);
   WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
   WebBrowser->setAccessibleName(tr("Page"));
+  // The view draws the page in a child widget made later, which takes the
+  // keyboard; it is named when it arrives.
+  WebBrowser->installEventFilter(this);
   auto* page = new BrowserPage(m_profile, WebBrowser,
                                [this](const QUrl& url) { (void)OpenInDesktopBrowser(url, m_launch, m_log); });
   page->setUrlRequestInterceptor(new LocalPageGuard(page));
@@ -309,6 +318,10 @@ void BrowserWindow::WebBrowser_DownloadComplete(bool ok) {
 void BrowserWindow::cmdExit_Click() { close(); }
 
 bool BrowserWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == WebBrowser && event->type() == QEvent::ChildPolished) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (child->isWidgetType()) static_cast<QWidget*>(child)->setAccessibleName(WebBrowser->accessibleName());
+  }
   if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

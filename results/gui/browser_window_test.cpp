@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "common/testsupport/test_support.h"
+#include "ui/gui/testsupport/accessible_names.h"
 
 namespace tavik {
 
@@ -126,6 +127,15 @@ class BrowserWindowTest : public QObject {
       QCOMPARE(Button(a->objectName())->accessibleName(), a->objectName());
     }
     QCOMPARE(keys, QStringList({"Back", "Forward", "Stop", "Refresh", "Home", "Search"}));
+  }
+
+  void aScreenReaderCanNameEveryControl() {
+    QVERIFY(test::AllControlsNamed(m_window.get()));
+    QCOMPARE(test::AccessibleName(m_window->cboAddress->lineEdit()), QStringLiteral("Address"));
+    QCOMPARE(test::AccessibleName(Button(QStringLiteral("Back"))), QStringLiteral("Back"));
+    m_window->resize(120, m_window->height());  // the toolbar's overflow button appears
+    QTest::qWait(0);
+    QVERIFY(test::AllControlsNamed(m_window.get()));
   }
 
   void setUrlLoadsALocalPageAndLinksToOtherFilesWork() {

@@ -43,6 +43,14 @@ ResultsController::ResultsController(Session& session, EventPump& pump, const Re
     if (Options* options = m_session.options()) return options->GetCurrentDrive();
     return VolumeRootOf(WithTrailingSlash(m_session.state().DepositDir));
   });
+  // A deposit picked when Copy or Move asked for one is the options dialog's
+  // deposit from then on.
+  m_files->SetChooseDeposit([this](const QString& dir) {
+    if (Options* options = m_session.options())
+      options->ChooseDeposit(dir);
+    else
+      ChooseDepositDir(m_session.state(), dir);
+  });
   m_choosePrinter = PrintDialogChooser(window);
   m_browserAvailable = [] { return true; };
   m_fetchRecord = [this](const QString& path, const QString& table, qint64 field, qint64 record) {

@@ -26,6 +26,7 @@
 #include "app/session.h"
 #include "common/testsupport/test_support.h"
 #include "options/clock.h"
+#include "options/options.h"
 #include "results/gui/browser_window.h"
 #include "results/gui/make_session.h"
 #include "results/gui/result_viewer_window.h"
@@ -128,7 +129,7 @@ class ResultsControllerTest : public QObject {
     QVERIFY(m_session->OpenPersonal());
     m_session->Queries.reserve(16);  // tests hold references into the list
     QDir(m_dir->path()).mkpath(QStringLiteral("deposit"));
-    m_state.DepositDir = Path(QStringLiteral("deposit/"));
+    ChooseDepositDir(m_state, Path(QStringLiteral("deposit/")));
 
     m_window = std::make_unique<QWidget>();
     m_w.tv1 = new QTreeWidget(m_window.get());
@@ -487,6 +488,20 @@ class ResultsControllerTest : public QObject {
     QCOMPARE(Shown(), QStringLiteral("a house"));
     QCOMPARE(m_session->wordIndex().GetSourcePath(q.Locations[0].Source), path);
     QVERIFY(OutputLog().contains(QStringLiteral("Restore completed.")));
+  }
+
+  void copyWithNoDepositChosenAsksAndTheOptionsDialogKeepsTheChoice() {
+    const QString path = Write(QStringLiteral("a.txt"), "a house");
+    QueryRecord& q = Run(QStringLiteral("house"), 1, {Source(path)}, {QStringLiteral("hous")});
+    m_state.DepositChosen = false;
+    QDir(m_dir->path()).mkpath(QStringLiteral("picked"));
+    m_prompt.directories = {Path(QStringLiteral("picked"))};
+    Select(ResultItem(q, 0));
+    m_w.menuSearchResultCopy->trigger();
+    QVERIFY(QFileInfo::exists(Path(QStringLiteral("picked/a.txt"))));
+    QCOMPARE(m_session->options()->wordIndex().DirDeposit, Path(QStringLiteral("picked")));
+    m_session->options()->cmdCancel_Click();  // the choice outlives the dialog's Cancel
+    QCOMPARE(m_state.DepositDir, Path(QStringLiteral("picked/")));
   }
 
   void printingWrapsTheShownTextAt72Characters() {

@@ -57,6 +57,9 @@ ThesaurusDialog::ThesaurusDialog(ThesaurusStore& store, const QString& setupDir,
 void ThesaurusDialog::BuildControls() {
   lstQWords = Named(new QListWidget, "lstQWords", tr("Select query word"));
   lstDWords = Named(new QListWidget, "lstDWords", tr("Select defined word"));
+  // Item views take no name from their buddy labels.
+  lstQWords->setAccessibleName(tr("Query Words"));
+  lstDWords->setAccessibleName(tr("Defined Words"));
   auto* qLabel = Named(new QLabel(tr("&Query Words :")), "lblQWords");
   qLabel->setBuddy(lstQWords);
   auto* dLabel = Named(new QLabel(tr("&Defined Words :")), "lblDWords");

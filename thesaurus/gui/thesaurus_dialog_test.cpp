@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "common/testsupport/test_support.h"
+#include "ui/gui/testsupport/accessible_names.h"
 
 namespace tavik {
 
@@ -98,6 +99,7 @@ class ThesaurusDialogTest : public QObject {
     QCOMPARE(Find<QLabel>("lblQWords")->buddy(), Find<QListWidget>("lstQWords"));
     QCOMPARE(Find<QLabel>("lblDWords")->text().remove(u'&'), QStringLiteral("Defined Words :"));
     QCOMPARE(Find<QLabel>("lblDWords")->buddy(), Find<QListWidget>("lstDWords"));
+    QVERIFY(test::AllControlsNamed(m_dialog.get()));
     QCOMPARE(Find<QGroupBox>("fraWordUsages")->title(), QStringLiteral("Word Usages"));
     QCOMPARE(Find<QLabel>("lblIntro2")->text(),
              QStringLiteral("Select Synonyms From The Following Word Senses :"));
