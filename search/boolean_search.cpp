@@ -41,6 +41,7 @@ bool BooleanSearch::Start(std::vector<Location>& result, const QString& failure)
   result.clear();
   m_indexFailed = false;
   if (m_index.IsOpen()) return true;
+  m_indexFailed = true;
   m_log.LogMessage(failure, kSearchLog);
   return false;
 }

@@ -57,6 +57,10 @@ class BooleanSearch {
   // With `clamp`, the union is cut to the maximum as it grows. False when stopped.
   bool UniteSynonymLocations(const QStringList& synonyms, std::vector<Location>& target, bool clamp);
 
+  // True when the last search met a closed or failing word index (its failure is
+  // logged): its empty result says nothing about the words.
+  bool Failed() const { return m_indexFailed; }
+
  private:
   bool Passes(qint64 sourceId);
   // Empties the result; false, with the failure logged, when the index is closed.

@@ -141,11 +141,12 @@ void QueryExecution::Execute() {
   }
 
   query.Query = state.QueryText;
-  RunSearch(query);
+  const bool reachedIndex = RunSearch(query);
   m_outcome = Outcome::Searched;
   m_last = query;
   if (query.Locations.empty()) {
-    m_services.log.LogMessage(kNoRecordsRetrieved, kSearchLog);
+    // A search the index failed has said so; "no records" would blame the words.
+    if (reachedIndex) m_services.log.LogMessage(kNoRecordsRetrieved, kSearchLog);
     return;
   }
   if (thesaurus) query.Words = chosen;
@@ -158,7 +159,7 @@ void QueryExecution::Execute() {
   m_last = query;
 }
 
-void QueryExecution::RunSearch(QueryRecord& query) {
+bool QueryExecution::RunSearch(QueryRecord& query) {
   SharedState& state = m_services.state;
   BooleanSearch boolean(m_services.wordIndex, m_filter, state, m_services.log, m_services.pump);
   switch (state.QueryType) {
@@ -167,18 +168,18 @@ void QueryExecution::RunSearch(QueryRecord& query) {
         boolean.AllWordsThesaurusSearch(query);
       else
         boolean.AllWordsSearch(query, true);
-      return;
+      return !boolean.Failed();
     case kAnyWords:
       if (state.UseThesaurus)
         boolean.AnyWordsThesaurusSearch(query);
       else
         boolean.AnyWordsSearch(query);
-      return;
+      return !boolean.Failed();
     case kIntelligentPhrase:
     case kExactPhrase:
       break;
     default:
-      return;
+      return true;
   }
   FieldTextReader reader(m_services.log);
   FieldTextSource fieldText = m_fieldText;
@@ -192,6 +193,7 @@ void QueryExecution::RunSearch(QueryRecord& query) {
     phrase.IntelligentPhraseSearch(query);
   else
     phrase.ExactPhraseSearch(query);
+  return !boolean.Failed();
 }
 
 void QueryExecution::AddQuery(QueryRecord& query) {

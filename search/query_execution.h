@@ -108,7 +108,8 @@ class QueryExecution {
   void Prompt(const QString& text);
   void Changed();
   void Execute();
-  void RunSearch(QueryRecord& query);
+  // Runs the search of the query type; false when the word index failed it.
+  bool RunSearch(QueryRecord& query);
   void AddQuery(QueryRecord& query);
 
   SearchServices m_services;

@@ -110,6 +110,22 @@ TEST_F(QueryExecutionTest, FoundQueriesAreCountedListedAndGrowTheCapacityByTwo) 
   EXPECT_EQ(queries[0].Locations.size(), 5u);
 }
 
+TEST_F(QueryExecutionTest, AFailingWordIndexIsReportedAsSuchNotAsNoRecords) {
+  t.AddFile(QStringLiteral("a.txt"), QStringLiteral("houses"));
+  ASSERT_TRUE(t.index.CloseWordIndexDb());
+  const std::pair<int, QString> kinds[] = {{kAllWords, kConjunctiveSearchError},
+                                           {kAnyWords, kDisjunctiveSearchError},
+                                           {kIntelligentPhrase, kConjunctiveSearchError}};
+  for (const auto& [type, error] : kinds) {
+    state.QueryType = type;
+    Search(QStringLiteral("house"));
+    EXPECT_EQ(t.log.Texts(kSearchLog).mid(t.log.Texts(kSearchLog).size() - 2),
+              (QStringList{kInitiatingSearch, error}))
+        << type;
+  }
+  EXPECT_TRUE(queries.empty());
+}
+
 TEST_F(QueryExecutionTest, ThesaurusQueriesKeepTheWordsAndSynonymsAsChosen) {
   const qint64 car = t.AddFile(QStringLiteral("car.txt"), QStringLiteral("cars"));
   const qint64 auto1 = t.AddFile(QStringLiteral("auto.txt"), QStringLiteral("automobiles"));
