@@ -1,6 +1,6 @@
 # Shared build helpers: warning flags for our targets and one ctest entry per test file.
 
-set(TAVIK_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures/real")
+set(TAVIK_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/tests/fixtures/real")
 
 # Sanitized and fuzzing builds instrument every target of the build directory, so a
 # fault is caught wherever the core is used from (tests, tools, harnesses). A fault
@@ -35,8 +35,9 @@ function(tavik_core_library name)
 endfunction()
 
 # tavik_test(name SOURCES ... LIBS ...): a GoogleTest executable, one ctest entry.
-# Tests find the shared fixtures through TAVIK_FIXTURES_DIR and scratch space through
-# TAVIK_BINARY_DIR; both are compiled in so the test runs from any directory.
+# Tests find the sample files (tests/fixtures/real) through TAVIK_FIXTURES_DIR and
+# scratch space through TAVIK_BINARY_DIR; both are compiled in so the test runs
+# from any directory.
 function(tavik_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
