@@ -66,10 +66,10 @@ constexpr std::array kOptions{
     Option{"-tdlagent", 1, Effect::None},
 };
 
-}  // namespace
-
-void ReadCommandLineOptions(const QStringList& args, SharedState& state,
-                            const std::function<void(const QString&)>& reportUnknown) {
+// Reads the options in order. With assignSetupDir false, "-setupdir" consumes
+// its value and changes nothing.
+void ReadOptions(const QStringList& args, SharedState& state,
+                 const std::function<void(const QString&)>& reportUnknown, bool assignSetupDir) {
   state.IndexBusy = false;
   state.UseThesaurus = false;
   state.QueryType = 0;
@@ -101,11 +101,31 @@ void ReadCommandLineOptions(const QStringList& args, SharedState& state,
       case Effect::UseThesaurus: state.UseThesaurus = true; break;
       case Effect::SearchDir: state.SearchDir = value; break;
       case Effect::Query: state.QueryText = value; break;
-      case Effect::SetupDir: state.SetupDir = value; break;
+      case Effect::SetupDir:
+        if (assignSetupDir) state.SetupDir = value;
+        break;
       case Effect::OutputDir: state.OutputDir = value; break;
     }
     i += 1 + match->values;
   }
+}
+
+}  // namespace
+
+QString CommandLineSetupDir(const QStringList& args, const QString& startDir) {
+  SharedState scratch;
+  scratch.SetupDir = startDir;
+  const auto ignore = [](const QString&) {};
+  ReadOptions(args, scratch, ignore, true);
+  return scratch.SetupDir;
+}
+
+void ReadCommandLineOptions(const QStringList& args, SharedState& state,
+                            const std::function<void(const QString&)>& reportUnknown) {
+  // Decided before anything is reported: reporting an unknown argument opens the
+  // stores, and they must open where the whole line says, as the lock does.
+  state.SetupDir = CommandLineSetupDir(args, state.SetupDir);
+  ReadOptions(args, state, reportUnknown, false);
 }
 
 }  // namespace tavik

@@ -21,11 +21,17 @@ QStringList SplitCommandLine(const QString& commandLine, int maxArgs = 10);
 // (without the program name) joined by single blanks.
 QString ProcessCommandLine(const QStringList& argumentsWithoutProgram);
 
+// The setup directory the whole of `args` names: the value of the last
+// "-setupdir" that is read with its value, else `startDir`.
+QString CommandLineSetupDir(const QStringList& args, const QString& startDir);
+
 // Reads `args` (element 0 ignored) into `state`. Options match without regard to
 // case and take their values as typed. An unknown argument is passed to
 // `reportUnknown` (which logs it, and may create the main window). Reading ends
 // quietly when an option's value or the next option lies past the last argument;
-// what was assigned before stays.
+// what was assigned before stays. SetupDir becomes CommandLineSetupDir before
+// the first argument is read, so a main window made on behalf of an unknown
+// argument already opens its stores where "-setupdir" says.
 void ReadCommandLineOptions(const QStringList& args, SharedState& state,
                             const std::function<void(const QString&)>& reportUnknown);
 

@@ -109,6 +109,32 @@ TEST(ReadCommandLineOptions, UnknownArgumentIsReportedAsTyped) {
   EXPECT_EQ(r.state.SearchDir, QStringLiteral("/d"));
 }
 
+// Reporting an unknown argument makes the window, which opens the stores: they
+// must open in the directory the whole line names, the one start-up locks.
+TEST(ReadCommandLineOptions, StoresOpenWhereTheWholeLineSaysEvenAfterAnUnknownArgument) {
+  const struct {
+    const char* line;
+    const char* dir;
+  } cases[] = {
+      {"oops -setupdir /x/", "/x/"},
+      {"-setupdir /a/ oops -setupdir /b/", "/b/"},
+      {"-andquery -setupdir /b/", "/start/"},  // "-setupdir" is the query; "/b/" is unknown
+      {"oops -setupdir", "/start/"},
+      {"-SetupDir /Mixed", "/Mixed"},
+  };
+  for (const auto& c : cases) {
+    const QStringList args = SplitCommandLine(QString::fromUtf8(c.line), 100);
+    const QString dir = QString::fromUtf8(c.dir);
+    EXPECT_EQ(CommandLineSetupDir(args, QStringLiteral("/start/")), dir) << c.line;
+    SharedState state;
+    state.SetupDir = QStringLiteral("/start/");
+    QStringList seenAtReport;
+    ReadCommandLineOptions(args, state, [&](const QString&) { seenAtReport << state.SetupDir; });
+    EXPECT_EQ(state.SetupDir, dir) << c.line;
+    for (const QString& seen : seenAtReport) EXPECT_EQ(seen, dir) << c.line;
+  }
+}
+
 // The window's initialization replaces what options assigned before it; an
 // unknown argument creates the window, so options after it keep their values.
 TEST(ReadCommandLineOptions, OptionsAfterTheFirstUnknownArgumentSurviveInitialization) {

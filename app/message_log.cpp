@@ -10,15 +10,11 @@ namespace tavik {
 
 namespace {
 constexpr QLatin1Char kLineBreak('\n');
-constexpr int kProgressInterval = 50;
-
-// The length of the common prefix of two texts: what a view can keep.
-int CommonPrefix(const QString& a, const QString& b) {
-  const int n = int(std::min(a.size(), b.size()));
-  int i = 0;
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
+// A long indexing run logs a line per file and rewrites its progress line many
+// times a second; a pane shown and selected anew each time would cost the window
+// more than the indexing itself. The view is brought up to date at once when it
+// was last updated at least this long ago, else once the interval is over.
+constexpr int kViewInterval = 50;
 }  // namespace
 
 MessageLog::MessageLog(EventPump& pump, std::function<void()> ensureWindow)
@@ -36,8 +32,10 @@ bool MessageLog::CountMessage() {
 }
 
 void MessageLog::LogMessage(const QString& message, int unit) {
-  FlushPending();
-  if (CountMessage() && m_view) m_view->Repaint();
+  if (CountMessage() && m_view) {
+    FlushView();  // the repaint shows the panes as they are
+    m_view->Repaint();
+  }
   if (m_ensureWindow) m_ensureWindow();
   txtOutputLog_Display(message, unit);
   if (m_file.isOpen()) WriteLine(message);
@@ -49,38 +47,19 @@ void MessageLog::ProgressStart(int unit) {
   txtOutputLog_DisplayPositionReset(unit);
 }
 
-void MessageLog::ProgressShow(const QString& text, int unit) {
-  // A long indexing run rewrites its progress line hundreds of thousands of
-  // times; the view is brought up to date at most every kProgressInterval ms
-  // and once more shortly after the last rewrite.
-  if (m_view && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < kProgressInterval) {
-    LogBox& box = m_boxes[BoxIndex(unit)];
-    box.LastText = text;
-    box.text = box.SavedText + text;
-    SelectLatest(box);
-    int& from = m_pendingFrom[BoxIndex(unit)];
-    from = from < 0 ? int(box.SavedText.size()) : std::min(from, int(box.SavedText.size()));
-    if (!m_flushQueued && QCoreApplication::instance()) {
-      m_flushQueued = true;
-      QTimer::singleShot(kProgressInterval, &m_timerContext, [this] {
-        m_flushQueued = false;
-        FlushPending();
-      });
-    }
-    return;
-  }
-  m_sinceProgress.start();
-  txtOutputLog_DisplayPosition(text, unit);
-}
+void MessageLog::ProgressShow(const QString& text, int unit) { txtOutputLog_DisplayPosition(text, unit); }
 
-void MessageLog::FlushPending() {
+void MessageLog::FlushView() {
+  bool shown = false;
   for (int box = 0; box < 3; ++box) {
     if (m_pendingFrom[box] < 0) continue;
     const int from = m_pendingFrom[box];
     m_pendingFrom[box] = -1;
-    if (m_view)
-      m_view->UpdateBox(box, m_boxes[box].text, from, m_boxes[box].selStart, m_boxes[box].selLength);
+    if (!m_view) continue;
+    m_view->UpdateBox(box, m_boxes[box].text, from, m_boxes[box].selStart(), m_boxes[box].selLength());
+    shown = true;
   }
+  if (shown) m_sinceView.start();
 }
 
 void MessageLog::LogSeparator() {
@@ -88,55 +67,60 @@ void MessageLog::LogSeparator() {
   if (m_file.isOpen()) WriteLine(QStringLiteral("  "));
 }
 
-void MessageLog::SelectLatest(LogBox& box) {
-  box.selStart = int(box.text.size() - box.LastText.size());
-  box.selLength = int(box.LastText.size());
+int MessageLog::RewriteTail(LogBox& box, const QString& tail) {
+  // What the old tail and the new one share stays (a percentage often changes
+  // only its last digits); the rest is rewritten where it is.
+  int keep = box.savedLength;
+  const int oldEnd = int(box.text.size());
+  for (int i = 0; i < tail.size() && keep < oldEnd && box.text[keep] == tail[i]; ++i) ++keep;
+  box.text.truncate(box.savedLength);
+  box.text.append(tail);
+  box.lastLength = int(tail.size());
+  return keep;
 }
 
 void MessageLog::Publish(int nDU, int keep) {
   if (!m_view) return;
   int& pending = m_pendingFrom[BoxIndex(nDU)];
-  if (pending >= 0) keep = std::min(keep, pending);
-  pending = -1;
-  const LogBox& box = m_boxes[BoxIndex(nDU)];
-  m_view->UpdateBox(BoxIndex(nDU), box.text, keep, box.selStart, box.selLength);
+  pending = pending < 0 ? keep : std::min(pending, keep);
+  // Without an event loop nothing could show a deferred update later.
+  if (!QCoreApplication::instance() || !m_sinceView.isValid() || m_sinceView.elapsed() >= kViewInterval) {
+    FlushView();
+    return;
+  }
+  if (m_flushQueued) return;
+  m_flushQueued = true;
+  QTimer::singleShot(kViewInterval - int(m_sinceView.elapsed()), &m_timerContext, [this] {
+    m_flushQueued = false;
+    FlushView();
+  });
 }
 
 void MessageLog::txtOutputLog_Display(const QString& sNewText, int nDU) {
   LogBox& box = m_boxes[BoxIndex(nDU)];
-  box.LastText = sNewText;
-  box.SavedText = box.text;
   const int keep = int(box.text.size());
-  if (box.SavedText.isEmpty())
-    box.text = sNewText;
-  else
-    box.text = box.SavedText + kLineBreak + sNewText;
-  SelectLatest(box);
+  if (!box.text.isEmpty()) box.text.append(kLineBreak);
+  box.savedLength = keep;  // the text before this message, without the break
+  box.text.append(sNewText);
+  box.lastLength = int(sNewText.size());
   Publish(nDU, keep);
 }
 
 void MessageLog::txtOutputLog_DisplayPosition(const QString& sNewText, int nDU) {
-  LogBox& box = m_boxes[BoxIndex(nDU)];
-  box.LastText = sNewText;
-  const QString before = box.text;
-  box.text = box.SavedText + sNewText;
-  SelectLatest(box);
-  Publish(nDU, CommonPrefix(before, box.SavedText));
+  Publish(nDU, RewriteTail(m_boxes[BoxIndex(nDU)], sNewText));
 }
 
 void MessageLog::txtOutputLog_DisplayReset(int nDU) {
-  LogBox& box = m_boxes[BoxIndex(nDU)];
-  box = LogBox{};
+  m_boxes[BoxIndex(nDU)] = LogBox{};
   Publish(nDU, 0);
 }
 
 void MessageLog::txtOutputLog_DisplayPositionReset(int nDU) {
   LogBox& box = m_boxes[BoxIndex(nDU)];
-  box.LastText.clear();
   const int keep = int(box.text.size());
-  box.SavedText = box.text + kLineBreak;
-  box.text = box.SavedText;
-  SelectLatest(box);
+  box.text.append(kLineBreak);
+  box.savedLength = int(box.text.size());
+  box.lastLength = 0;
   Publish(nDU, keep);
 }
 

@@ -31,12 +31,19 @@ class LogView {
   virtual void Repaint() = 0;
 };
 
+// SavedText is always a prefix of the pane text and LastText a suffix of it, so
+// both are kept as lengths: a message or a progress rewrite then changes only
+// the pane's tail, in place, and costs the same however long the log has grown.
 struct LogBox {
   QString text;
-  QString LastText;
-  QString SavedText;
-  int selStart = 0;
-  int selLength = 0;
+  int savedLength = 0;
+  int lastLength = 0;
+
+  QString SavedText() const { return text.left(savedLength); }
+  QString LastText() const { return text.right(lastLength); }
+  // The latest text is selected.
+  int selStart() const { return int(text.size()) - lastLength; }
+  int selLength() const { return lastLength; }
 };
 
 class MessageLog final : public LogSink {
@@ -67,6 +74,11 @@ class MessageLog final : public LogSink {
   void CloseLogFile();
   bool LogFileOpen() const { return m_file.isOpen(); }
 
+  // Shows the view what it has not been shown yet. Pane changes reach the view
+  // at most every few tens of milliseconds (and once more shortly after the
+  // last), so a view read right after a burst of messages calls this first.
+  void FlushView();
+
   int32_t MessageCount = 0;
   const LogBox& Box(int nDU) const { return m_boxes[BoxIndex(nDU)]; }
   static int BoxIndex(int nDU) { return nDU == kSearchLog ? 0 : nDU == kIndexLog ? 1 : 2; }
@@ -74,11 +86,12 @@ class MessageLog final : public LogSink {
  private:
   // Counts one message; true when the count reached a multiple of 15 (and restarted).
   bool CountMessage();
-  void SelectLatest(LogBox& box);
+  // Replaces what follows SavedText with `tail` (LastText becomes `tail`) and
+  // returns how much of the old text is unchanged.
+  static int RewriteTail(LogBox& box, const QString& tail);
+  // Hands a pane change (its first `keep` characters unchanged) to the view, at
+  // once or, when the view was updated moments ago, a little later.
   void Publish(int nDU, int keep);
-  // Shows what the view has not been shown yet (progress lines rewritten in
-  // quick succession reach the view at most every kProgressInterval ms).
-  void FlushPending();
   void WriteLine(const QString& line);
 
   EventPump& m_pump;
@@ -88,7 +101,7 @@ class MessageLog final : public LogSink {
   // Per box: -1 when the view is current, else the first position the view may
   // differ from (a skipped progress update changed only text behind SavedText).
   std::array<int, 3> m_pendingFrom{-1, -1, -1};
-  QElapsedTimer m_sinceProgress;
+  QElapsedTimer m_sinceView;
   bool m_flushQueued = false;
   QObject m_timerContext;  // cancels a queued flush when the log goes away
   QFile m_file;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tavik {
 namespace {
 
@@ -18,7 +20,7 @@ class RecordingView final : public LogView {
   int repaints = 0;
 };
 
-QString Selected(const LogBox& box) { return box.text.mid(box.selStart, box.selLength); }
+QString Selected(const LogBox& box) { return box.text.mid(box.selStart(), box.selLength()); }
 
 TEST(MessageLog, FirstMessageHasNoLeadingBreakAndTheLatestIsSelected) {
   test::CountingPump pump;
@@ -68,7 +70,7 @@ TEST(MessageLog, DisplayThenDisplayPositionReplacesTheLineJustAdded) {
   EXPECT_EQ(log.Box(kOutputLog).text, QStringLiteral("firstX"));
   log.txtOutputLog_DisplayReset(kOutputLog);
   EXPECT_EQ(log.Box(kOutputLog).text, QString());
-  EXPECT_EQ(log.Box(kOutputLog).SavedText, QString());
+  EXPECT_EQ(log.Box(kOutputLog).SavedText(), QString());
 }
 
 TEST(MessageLog, MessagesBeforeTheFileIsOpenReachTheBoxOnly) {
@@ -122,10 +124,93 @@ TEST(MessageLog, ThrottledProgressLinesLeaveTheViewEqualToTheLog) {
   log.SetView(&view);
   log.LogMessage(QStringLiteral("Searching : /a.txt"), kIndexLog);
   log.ProgressStart(kIndexLog);
-  for (int i = 0; i <= 1000; ++i) log.ProgressShow(QStringLiteral("Creating Word Index : %1%").arg(i), kIndexLog);
+  for (int i = 0; i <= 1000; ++i)
+    log.ProgressShow(QStringLiteral("Creating Word Index : %1%").arg(i), kIndexLog);
   log.LogMessage(QStringLiteral("Searching : /b.txt"), kIndexLog);
   EXPECT_EQ(view.shown[1], log.Box(kIndexLog).text);
-  EXPECT_EQ(view.shown[1], QStringLiteral("Searching : /a.txt\nCreating Word Index : 1000%\nSearching : /b.txt"));
+  EXPECT_EQ(view.shown[1],
+            QStringLiteral("Searching : /a.txt\nCreating Word Index : 1000%\nSearching : /b.txt"));
+}
+
+// A view that keeps only what it is told it may keep and takes the rest from the
+// new text: a `keep` that claims too much leaves it different from the log.
+class PatchingView final : public LogView {
+ public:
+  void UpdateBox(int box, const QString& text, int keep, int selStart, int selLength) override {
+    shown[box] = shown[box].left(keep) + text.mid(keep);
+    selection[box] = shown[box].mid(selStart, selLength);
+  }
+  void Repaint() override {}
+  QString shown[3];
+  QString selection[3];
+};
+
+TEST(MessageLog, TheViewIsToldExactlyWhatItMayKeep) {
+  enum Op { Display, Position, PositionReset, Reset, Progress };
+  struct Step {
+    Op op;
+    const char* text;
+  };
+  const std::vector<std::vector<Step>> cases{
+      {{Display, "one"}, {Display, "two"}, {Position, "X"}, {Position, "twX"}},
+      {{Display, "Indexing"}, {PositionReset, ""}, {Position, "10%"}, {Position, "11%"}, {Position, "1"}},
+      {{PositionReset, ""}, {Position, "a"}, {Display, "b"}, {Reset, ""}, {Display, "c"}},
+      {{Display, "abc"}, {Position, "abc"}, {Position, "abcd"}, {Position, ""}, {Display, "x"}},
+      {{Display, "Searching"}, {PositionReset, ""}, {Progress, "1%"}, {Progress, "2%"}, {Progress, "20%"}},
+  };
+  for (const auto& steps : cases) {
+    NullPump pump;
+    PatchingView view;
+    MessageLog log(pump);
+    log.SetView(&view);
+    QString trace;
+    for (const Step& s : steps) {
+      const QString text = QString::fromUtf8(s.text);
+      trace += QString::number(s.op) + u':' + text + u' ';
+      switch (s.op) {
+        case Display:
+          log.txtOutputLog_Display(text, kIndexLog);
+          break;
+        case Position:
+          log.txtOutputLog_DisplayPosition(text, kIndexLog);
+          break;
+        case PositionReset:
+          log.txtOutputLog_DisplayPositionReset(kIndexLog);
+          break;
+        case Reset:
+          log.txtOutputLog_DisplayReset(kIndexLog);
+          break;
+        case Progress:
+          log.ProgressShow(text, kIndexLog);
+          break;
+      }
+      log.LogMessage(QString(), kSearchLog);  // brings a throttled progress line to the view
+      const LogBox& box = log.Box(kIndexLog);
+      EXPECT_EQ(view.shown[1], box.text) << trace.toStdString();
+      EXPECT_EQ(view.selection[1], box.LastText()) << trace.toStdString();
+      EXPECT_TRUE(box.text.startsWith(box.SavedText())) << trace.toStdString();
+    }
+  }
+}
+
+// A message or a progress rewrite extends the pane where it is: the pane's text
+// is not copied each time, so a long log costs no more per message than a short one.
+TEST(MessageLog, APaneGrowsInPlace) {
+  NullPump pump;
+  MessageLog log(pump);
+  const QChar* data = nullptr;
+  int moves = 0;
+  for (int i = 0; i < 20000; ++i) {
+    log.LogMessage(QStringLiteral("Searching : /home/user/documents/report-%1.txt").arg(i), kIndexLog);
+    log.ProgressStart(kIndexLog);
+    for (int p = 0; p <= 100; p += 25)
+      log.ProgressShow(QStringLiteral("Creating Word Index : %1%").arg(p), kIndexLog);
+    if (log.Box(kIndexLog).text.constData() != data) {
+      data = log.Box(kIndexLog).text.constData();
+      ++moves;
+    }
+  }
+  EXPECT_LT(moves, 200);
 }
 
 TEST(MessageLog, EnsureWindowRunsBeforeTheFirstMessageIsShown) {

@@ -27,6 +27,7 @@ START = "(start only: version)"   # the whole-process row without a query: the f
 QUICK = os.environ.get("BENCH_QUICK", "") not in ("", "0")
 RUNS = int(os.environ.get("BENCH_RUNS", "1" if QUICK else "5"))
 RECOLL_RUNS = min(RUNS, int(os.environ.get("BENCH_RECOLL_RUNS", "3")))   # recoll is the slow one
+WINDOW_RUNS = int(os.environ.get("BENCH_WINDOW_RUNS", "1" if QUICK else "3"))
 SEARCH_REPS = int(os.environ.get("BENCH_SEARCH_REPS", "3" if QUICK else "15"))
 PROCESS_RUNS = int(os.environ.get("BENCH_PROCESS_RUNS", "3" if QUICK else "15"))
 QUICK_EVERY = 20   # BENCH_QUICK indexes every 20th file (about 4 MB)
@@ -277,7 +278,9 @@ class Bench:
         self.src = corpus
         self.rep = Report(csv_path)
         snap = os.path.join(work, "build")   # a rebuild during the run must not change what is measured
-        for rel in ("cli/tavik-cli", "bench/bench_search", "data/StopWords.mdb", "data/Thesaurus.mdb"):
+        self.snap = snap
+        for rel in ("cli/tavik-cli", "bench/bench_search", "bench/window_vs_cli", "data/StopWords.mdb",
+                    "data/Thesaurus.mdb"):
             if os.path.exists(os.path.join(build, rel)):
                 os.makedirs(os.path.dirname(os.path.join(snap, rel)), exist_ok=True)
                 shutil.copy2(os.path.join(build, rel), os.path.join(snap, rel))
@@ -412,6 +415,46 @@ class Bench:
                     self.rep.row("scaling", label, e.name, k, v)
         self.rep.say()
 
+    # ---- the window ------------------------------------------------------
+    def window_vs_cli(self, files):
+        """The window's Create button (a real main window, offscreen) next to tavik-cli index on the same
+        files, in one process (window_vs_cli), alternating which goes first; ratio = median of same-run ratios."""
+        tool = os.path.join(self.snap, "bench", "window_vs_cli")
+        if not os.path.exists(tool):
+            self.rep.say("WINDOW vs CLI: skipped (window_vs_cli not built: TAVIK_GUI=OFF)")
+            self.rep.say()
+            return
+        corpus = os.path.join(self.work, "corpus-window")
+        copy_corpus(self.src, corpus, files)
+        out = run([tool, corpus, os.path.join(self.work, "window-vs-cli"), os.path.join(self.snap, "data"),
+                   str(WINDOW_RUNS)])
+        shutil.rmtree(corpus, ignore_errors=True)
+        # "run N window_s W cli_s C window_cpu_s WC cli_cpu_s CC"
+        runs = []
+        for line in out.splitlines():
+            f = line.split()
+            if len(f) >= 10 and f[0] == "run":
+                d = dict(zip(f[2::2], map(float, f[3::2])))
+                runs.append({"window": {"wall": d["window_s"], "cpu": d["window_cpu_s"]},
+                             "cli": {"wall": d["cli_s"], "cpu": d["cli_cpu_s"]}})
+        if not runs:
+            raise Failure("window_vs_cli printed no runs:\n" + out)
+        self.rep.say(f"WINDOW vs CLI: index of {len(files)} files from empty through the window's Create button "
+                     f"(offscreen) and tavik-cli index, in one process; median of {len(runs)} runs")
+        self.rep.say(f"{'':18}{'wall s':>9}{'cpu s':>9}")
+        for side in ("window", "cli"):
+            w, c = (median([r[side][k] for r in runs]) for k in ("wall", "cpu"))
+            self.rep.say(f"{side:18}{fmt(w)}{fmt(c)}")
+            self.rep.row("window_vs_cli", "all", side, "wall", w)
+            self.rep.row("window_vs_cli", "all", side, "cpu", c)
+        rr = {k: median([ratio(r["window"][k], r["cli"][k]) for r in runs]) for k in ("wall", "cpu")}
+        self.rep.say(f"{'window/cli':18}{fmt(rr['wall'])}{fmt(rr['cpu'])}   wall "
+                     f"{'within' if abs(rr['wall'] - 1) <= 0.10 else 'NOT within'} 10%")
+        for k, v in rr.items():
+            self.rep.row("window_vs_cli", "all", "window/cli", k, v)
+        self.rep.row("window_vs_cli", "all", "window/cli", "runs", len(runs))
+        self.rep.say()
+
     # ---- search ---------------------------------------------------------
     def search(self):
         queries = load_queries()
@@ -520,6 +563,7 @@ def main():
         rep.row("corpus", "all", "", k, v)
     rep.say()
     bench.indexing(files, input_bytes)
+    bench.window_vs_cli(files)
     bench.search()
     load = os.getloadavg()
     rep.say(f"done in {time.monotonic() - began:.0f} s; load now {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}; "

@@ -1,8 +1,10 @@
 #include "cli/cli.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "app/setup_dir_lock.h"
+#include "app/user_setup_dir.h"
 #include "cli/commands.h"
 #include "cli/index_command.h"
 #include "cli/search_commands.h"
@@ -16,7 +18,9 @@ void PrintHelp(QTextStream& out) {
   out << "Usage: tavik-cli [--setupdir DIR] COMMAND [ARGS]\n"
          "       tavik-cli --help | --version\n\n"
          "Options:\n"
-         "  --setupdir DIR  directory of the stores (default: the current directory)\n"
+         "  --setupdir DIR  directory of the stores (default: the per-user directory the\n"
+         "                  desktop launcher uses, $XDG_DATA_HOME/tavik or\n"
+         "                  ~/.local/share/tavik, made when missing)\n"
          "  --help          show this help\n"
          "  --version       show the version\n\n"
          "Commands:\n";
@@ -38,6 +42,8 @@ const std::vector<Command>& Commands() {
        RunQueriesCommand},
       {QStringLiteral("stats"), QString(),
        QStringLiteral("count the words, sources and locations of the word index"), RunStats},
+      {QStringLiteral("setupdir"), QString(), QStringLiteral("print the setup directory in use"),
+       RunSetupDirCommand},
   };
   return commands;
 }
@@ -49,8 +55,19 @@ bool LockSetupDir(Context& ctx, SetupDirLock& lock) {
   return false;
 }
 
+Installation ThisInstallation() {
+  const QString programDir =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+  return {QProcessEnvironment::systemEnvironment(),
+          programDir.isEmpty() ? QStringList() : InstalledStoreDirs(programDir)};
+}
+
 int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
-  QString setupDir = StartupDirectory();
+  return Run(args, out, err, ThisInstallation());
+}
+
+int Run(const QStringList& args, QTextStream& out, QTextStream& err, const Installation& installation) {
+  QString setupDir;  // empty: the per-user directory
   int i = 0;
   for (; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -83,6 +100,13 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
   const QString name = args[i];
   for (const Command& c : Commands()) {
     if (c.name == name) {
+      if (setupDir.isEmpty()) {
+        setupDir = UserSetupDir(installation.env);
+        if (const Status prepared = PrepareSetupDir(setupDir, installation.storeDirs); !prepared.ok()) {
+          err << "tavik-cli: " << prepared.message() << '\n';
+          return kExitFailure;
+        }
+      }
       Context ctx{setupDir, out, err};
       return c.run(ctx, args.mid(i + 1));
     }

@@ -3,6 +3,7 @@
 // standard error.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -40,7 +41,19 @@ const std::vector<Command>& Commands();
 // the reason on standard error, when another program holds it.
 bool LockSetupDir(Context& ctx, SetupDirLock& lock);
 
+// What decides the setup directory when --setupdir is not given: the per-user
+// directory the environment names, prepared with the read-only stores found in
+// storeDirs (see app/user_setup_dir.h).
+struct Installation {
+  QProcessEnvironment env;
+  QStringList storeDirs;
+};
+
+// This process's environment and the stores beside this program.
+Installation ThisInstallation();
+
 // Runs the program with `args` (without the program name).
 int Run(const QStringList& args, QTextStream& out, QTextStream& err);
+int Run(const QStringList& args, QTextStream& out, QTextStream& err, const Installation& installation);
 
 }  // namespace tavik::cli

@@ -4,7 +4,9 @@
 #include "common/testsupport/test_support.h"
 #include "storage/word_index.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@ namespace tavik::cli {
 namespace {
 
 using harness::Outcome;
+using harness::RunIn;
 using harness::RunWith;
 
 TEST(Cli, HelpAndVersion) {
@@ -55,6 +58,46 @@ TEST(Cli, StatsCreatesAMissingIndexAndCountsIt) {
   Outcome counted = RunWith({"--setupdir", dir.path(), "stats"});
   EXPECT_EQ(counted.out, QStringLiteral("words: 2\nsources: 1\nlocations: 1\n"));
   EXPECT_EQ(RunWith({"--setupdir", dir.path(), "stats", "extra"}).code, kExitUsage);
+}
+
+// Without --setupdir every command works in the per-user directory the desktop
+// launcher gives the window, prepared with the read-only stores; --setupdir is
+// used as it is.
+TEST(Cli, WithoutSetupDirTheUsersOwnDirectoryIsUsedAndPrepared) {
+  QTemporaryDir root;
+  const QString stores = root.filePath(QStringLiteral("stores"));
+  QDir().mkpath(stores);
+  test::WriteFile(stores + QStringLiteral("/StopWords.mdb"), "stop words");
+  Installation installation{QProcessEnvironment(), {stores}};
+  installation.env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+  const QString user = root.filePath(QStringLiteral("data/tavik/"));
+
+  // Without a command to run nothing is prepared.
+  for (const QStringList& args : {QStringList{}, QStringList{"frobnicate"}, QStringList{"--bogus", "stats"}})
+    EXPECT_EQ(RunIn(installation, args).code, kExitUsage) << args.join(u' ').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(user));
+
+  Outcome where = RunIn(installation, {"setupdir"});
+  EXPECT_EQ(where.code, kExitOk) << where.err.toStdString();
+  EXPECT_EQ(where.out, user + u'\n');
+  EXPECT_EQ(test::ReadFile(user + QStringLiteral("StopWords.mdb")), QByteArray("stop words"));
+  EXPECT_EQ(RunIn(installation, {"setupdir", "extra"}).code, kExitUsage);
+
+  EXPECT_EQ(RunIn(installation, {"stats"}).code, kExitOk);
+  EXPECT_TRUE(QFileInfo::exists(user + QStringLiteral("WordIndex.mdb")));
+
+  const QString own = root.filePath(QStringLiteral("own"));
+  QDir().mkpath(own);
+  Outcome named = RunIn(installation, {"--setupdir", own, "setupdir"});
+  EXPECT_EQ(named.out, own + QStringLiteral("/\n"));
+  EXPECT_EQ(QDir(own).entryList(QDir::Files), QStringList());
+
+  // A user directory that cannot be made fails the command with the reason.
+  test::WriteFile(root.filePath(QStringLiteral("file")), "x");
+  installation.env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("file")));
+  Outcome blocked = RunIn(installation, {"stats"});
+  EXPECT_EQ(blocked.code, kExitFailure);
+  EXPECT_EQ(blocked.err.count(u'\n'), 1) << blocked.err.toStdString();
 }
 
 }  // namespace

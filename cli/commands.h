@@ -6,5 +6,6 @@
 namespace tavik::cli {
 
 int RunStats(Context& ctx, const QStringList& args);
+int RunSetupDirCommand(Context& ctx, const QStringList& args);
 
 }  // namespace tavik::cli

@@ -1,6 +1,6 @@
 # Shared build helpers: warning flags for our targets and one ctest entry per test file.
 
-set(TAVIK_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures/real")
+set(TAVIK_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/tests/fixtures/real")
 
 # Sanitized and fuzzing builds instrument every target of the build directory, so a
 # fault is caught wherever the core is used from (tests, tools, harnesses). A fault
@@ -35,8 +35,10 @@ function(tavik_core_library name)
 endfunction()
 
 # tavik_test(name SOURCES ... LIBS ...): a GoogleTest executable, one ctest entry.
-# Tests find the shared fixtures through TAVIK_FIXTURES_DIR and scratch space through
-# TAVIK_BINARY_DIR; both are compiled in so the test runs from any directory.
+# Tests find the sample files (tests/fixtures/real) through TAVIK_FIXTURES_DIR and
+# scratch space through TAVIK_BINARY_DIR; both are compiled in so the test runs
+# from any directory. XDG_DATA_HOME points into the build tree, so a program that
+# falls back to the user's own setup directory never touches the real one.
 function(tavik_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -44,7 +46,7 @@ function(tavik_test name)
   tavik_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data-home")
 endfunction()
 
 # tavik_qtest(name SOURCES ... LIBS ...): a Qt Test executable for widgets.
@@ -55,7 +57,7 @@ function(tavik_qtest name)
   tavik_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data-home")
 endfunction()
 
 # tavik_module(name LIBS ... TEST_LIBS ...): the library of one folder. Every .cpp

@@ -3,6 +3,9 @@
 // Excel, dBASE and Paradox tables, and documents of every kind.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "indexer/testsupport/index_harness.h"
 #include "text/word_extraction.h"
 
@@ -83,6 +86,13 @@ TEST(RealFixtures, ManifestWordsAreFoundWhereTheManifestSaysTheyAre) {
   const QStringList log = h.log.Texts(kIndexLog);
   EXPECT_TRUE(log.contains(QStringLiteral("Processed dBASE III datasource.")));
   EXPECT_TRUE(log.contains(QStringLiteral("Processed Paradox 3.x datasource.")));
+}
+
+// A fresh clone must test on its own: the samples and their MANIFEST travel with it.
+TEST(RealFixtures, LiveInsideTheCheckout) {
+  const QString source = QDir::cleanPath(SourceDir()) + u'/';
+  EXPECT_TRUE(FixturesDir().startsWith(source)) << FixturesDir().toStdString();
+  EXPECT_TRUE(QFileInfo::exists(Fixture(QStringLiteral("MANIFEST.md"))));
 }
 
 }  // namespace

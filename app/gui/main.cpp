@@ -42,19 +42,16 @@ int main(int argc, char* argv[]) {
   try {
     const QStringList args =
         tavik::SplitCommandLine(tavik::ProcessCommandLine(QApplication::arguments().mid(1)), 100);
-    {
-      // One Tavik per setup directory. A message logged while the command line is
-      // read already opens the stores, so its setup directory is read first, alone.
-      tavik::SharedState wanted;
-      wanted.SetupDir = tavik::StartupDirectory();
-      tavik::ReadCommandLineOptions(args, wanted, [](const QString&) {});
-      if (const tavik::Status locked = session.LockSetupDir(wanted.SetupDir); !locked.ok()) {
-        prompt.Ask(QStringLiteral("Tavik"), locked.message(), tavik::PromptButtons::Ok,
-                   tavik::PromptIcon::Critical);
-        return 1;
-      }
-    }
+    // One Tavik per setup directory. A message logged while the command line is
+    // read already opens the stores, so the directory is locked before reading;
+    // reading settles on the same directory before its first message.
     state.SetupDir = tavik::StartupDirectory();
+    if (const tavik::Status locked = session.LockSetupDir(tavik::CommandLineSetupDir(args, state.SetupDir));
+        !locked.ok()) {
+      prompt.Ask(QStringLiteral("Tavik"), locked.message(), tavik::PromptButtons::Ok,
+                 tavik::PromptIcon::Critical);
+      return 1;
+    }
     tavik::ReadCommandLineOptions(args, state, [&](const QString& arg) {
       log.LogMessage(QStringLiteral("Unknown Command Line Argument = ") + arg, tavik::kOutputLog);
     });

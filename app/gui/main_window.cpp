@@ -289,7 +289,12 @@ void MainWindow::UpdateBox(int box, const QString& text, int keep, int selStart,
   pane->ensureCursorVisible();
 }
 
-void MainWindow::Repaint() { repaint(); }
+void MainWindow::Repaint() {
+  // Everything that changed is drawn now, before the handler goes on. Redrawing
+  // every control of the window as well, unchanged ones included, costs as much
+  // as indexing a file when it happens every fifteenth message.
+  QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+}
 
 void MainWindow::SetIndexButtons(bool createEnabled, bool abortEnabled) {
   cmdCreate->setEnabled(createEnabled);

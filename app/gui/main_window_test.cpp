@@ -35,6 +35,13 @@ class MainWindowTest : public QObject {
   std::unique_ptr<Session> m_session;
   std::unique_ptr<MainWindow> m_window;
 
+  // A log pane's text once the log has shown it everything (pane updates in quick
+  // succession reach the window a moment later).
+  QPlainTextEdit* Pane(const char* name) {
+    m_log->FlushView();
+    return Find<QPlainTextEdit>(name);
+  }
+
   template <typename T>
   T* Find(const char* name) {
     T* w = m_window->findChild<T*>(QLatin1String(name));
@@ -83,7 +90,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!Find<QCheckBox>("chkUseThesaurus")->isEnabled());
     QVERIFY(m_window->mnuHelpDownloadThesaurus->isVisible());
     // Both missing stores are named, with what follows.
-    const QString missing = Find<QPlainTextEdit>("txtOutputLog")->toPlainText();
+    const QString missing = Pane("txtOutputLog")->toPlainText();
     QVERIFY2(missing.contains(QStringLiteral("WARNING: No Thesaurus.mdb in ") + m_state.SetupDir +
                               QStringLiteral(": \"Use Thesaurus\" is not available.")),
              qPrintable(missing));
@@ -97,8 +104,8 @@ class MainWindowTest : public QObject {
     init();
     QVERIFY(Find<QCheckBox>("chkUseThesaurus")->isEnabled());
     QVERIFY(!m_window->mnuHelpDownloadThesaurus->isVisible());
-    QVERIFY(!Find<QPlainTextEdit>("txtOutputLog")->toPlainText().contains(QStringLiteral("StopWord")));
-    QVERIFY(!Find<QPlainTextEdit>("txtOutputLog")->toPlainText().contains(QStringLiteral("Thesaurus.mdb")));
+    QVERIFY(!Pane("txtOutputLog")->toPlainText().contains(QStringLiteral("StopWord")));
+    QVERIFY(!Pane("txtOutputLog")->toPlainText().contains(QStringLiteral("Thesaurus.mdb")));
     QFile::remove(m_dir.filePath(QStringLiteral("Thesaurus.mdb")));
     QFile::remove(m_dir.filePath(QStringLiteral("StopWords.mdb")));
   }
@@ -114,7 +121,7 @@ class MainWindowTest : public QObject {
     junk.write(QByteArray(8192, 'x'));
     junk.close();
     init();
-    const QString log = Find<QPlainTextEdit>("txtOutputLog")->toPlainText();
+    const QString log = Pane("txtOutputLog")->toPlainText();
     QVERIFY2(log.contains(QStringLiteral("ERROR: Can not create Personal db link.")), qPrintable(log));
     QCOMPARE(Find<QTreeWidget>("tv1")->topLevelItem(0)->childCount(), 0);
     // The stop-word store is still tried after it.
@@ -149,13 +156,13 @@ class MainWindowTest : public QObject {
     QVERIFY(Find<QWidget>("picOptions2")->isEnabled());
     tabs->setCurrentIndex(0);
     QVERIFY(Find<QWidget>("picOptions0")->isVisible());
-    QCOMPARE(Find<QPlainTextEdit>("txtSQLog")->toPlainText(), QStringLiteral("searching"));
+    QCOMPARE(Pane("txtSQLog")->toPlainText(), QStringLiteral("searching"));
   }
 
   void logPanesMirrorTheLogWithTheLatestTextSelected() {
     m_log->LogMessage(QStringLiteral("one"), kOutputLog);
     m_log->LogMessage(QStringLiteral("two"), 7);
-    auto* pane = Find<QPlainTextEdit>("txtOutputLog");
+    auto* pane = Pane("txtOutputLog");
     QVERIFY(pane->toPlainText().endsWith(QStringLiteral("\none\ntwo")));
     QCOMPARE(pane->textCursor().selectedText(), QStringLiteral("two"));
     m_log->ProgressStart(kIndexLog);
@@ -207,7 +214,7 @@ class MainWindowTest : public QObject {
     Find<QTabBar>("tbsMF")->setCurrentIndex(2);
     auto* create = Find<QPushButton>("cmdCreate");
     QTest::mouseClick(create, Qt::LeftButton);
-    const QString log = Find<QPlainTextEdit>("txtWILog")->toPlainText();
+    const QString log = Pane("txtWILog")->toPlainText();
     QVERIFY2(log.startsWith(QStringLiteral("Initiating word index creation.")), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("Searching : ") + note.fileName()), qPrintable(log));
     QVERIFY(create->isEnabled());
@@ -219,7 +226,7 @@ class MainWindowTest : public QObject {
     Find<QTabBar>("tbsMF")->setCurrentIndex(0);
     Find<QLineEdit>("txtSearchQuery")->setText(QStringLiteral("Harbor"));
     QTest::mouseClick(Find<QPushButton>("cmdSearch"), Qt::LeftButton);
-    const QString searchLog = Find<QPlainTextEdit>("txtSQLog")->toPlainText();
+    const QString searchLog = Pane("txtSQLog")->toPlainText();
     QVERIFY2(searchLog.contains(QStringLiteral("Completed search query.  1 records retrieved.")),
              qPrintable(searchLog));
     QTreeWidgetItem* root = Find<QTreeWidget>("tv1")->topLevelItem(0);
@@ -256,7 +263,7 @@ class MainWindowTest : public QObject {
     Find<QTabBar>("tbsMF")->setCurrentIndex(2);
     int pumps = 0;
     m_pump.onPump = [&] {
-      if (Find<QPlainTextEdit>("txtWILog")
+      if (Pane("txtWILog")
               ->toPlainText()
               .contains(QStringLiteral("Searching : ") + underway) &&
           ++pumps == 3)
