@@ -185,4 +185,19 @@ Result<qint64> StreamLength(const QString& path) {
   return length;
 }
 
+Status CopyStream(const QString& path, const QString& target) {
+  FileStream stream;
+  if (Status s = stream.Open(path); !s.ok()) return s;
+  QFile out(target);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return Status::Error(ErrorKind::IoError, target + QStringLiteral(": ") + out.errorString());
+  for (;;) {
+    const QByteArray block = stream.Read(kLengthBlockBytes);
+    if (block.isEmpty()) break;
+    if (out.write(block) != block.size())
+      return Status::Error(ErrorKind::IoError, target + QStringLiteral(": ") + out.errorString());
+  }
+  return stream.status();
+}
+
 }  // namespace tavik

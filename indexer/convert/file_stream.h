@@ -64,4 +64,8 @@ class FileStream {
 // the reason it cannot be read through.
 Result<qint64> StreamLength(const QString& path);
 
+// Writes the bytes path reads as (decompressed, for a compressed file) to target,
+// replacing it; fails naming the file that could not be read or written.
+Status CopyStream(const QString& path, const QString& target);
+
 }  // namespace tavik
