@@ -366,6 +366,34 @@ TEST(IndexCreation, TextReadingsOfUnusualNames) {
   EXPECT_TRUE(h.PlacesOf(QStringLiteral("body")).empty());  // markup is not text
 }
 
+TEST(IndexCreation, CompressedTextIsReadAndABrokenOneNamedAndTriedAgain) {
+  IndexHarness h;
+  const QByteArray text(  // "wombat quokka\nnumbat\n"
+      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x2b\xcf\xcf\x4d\x4a\x2c\x51\x28\x2c\xcd\xcf\xce\x4e\xe4"
+      "\xca\x2b\x05\xf1\xb8\x00\xfb\x97\xf3\x02\x15\x00\x00\x00",
+      38);
+  const QByteArray page(  // "<html><body><p>platypus</p><p>echidna</p></body></html>"
+      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xb3\xc9\x28\xc9\xcd\xb1\xb3\x49\xca\x4f\xa9\xb4\xb3\x29"
+      "\xb0\x2b\xc8\x49\x2c\xa9\x2c\x28\x2d\xb6\xd1\x2f\x00\x71\x53\x93\x33\x32\x53\xf2\x12\xc1\x3c\x7d"
+      "\x88\x1a\x7d\xb0\x06\x00\xe8\x94\x78\xcf\x37\x00\x00\x00",
+      62);
+  const QString txt = h.Write(QStringLiteral("notes.txt.gz"), text, Past());
+  const QString html = h.Write(QStringLiteral("page.html.gz"), page, Past());
+  const QString cut = h.Write(QStringLiteral("cut.txt.gz"), text.chopped(6), Past());
+  const QString warning = QStringLiteral("WARNING: ") + cut + QStringLiteral(": compressed data cut short");
+  h.Create();
+  for (const char* w : {"wombat", "quokka", "numbat"}) EXPECT_TRUE(h.Has(QString::fromLatin1(w), txt)) << w;
+  EXPECT_TRUE(h.Has(QStringLiteral("echidna"), html));
+  EXPECT_TRUE(h.PlacesOf(QStringLiteral("body")).empty());
+  EXPECT_TRUE(h.log.Contains(warning));
+  EXPECT_EQ(h.PlacesOf(QStringLiteral("wombat")).size(), 1u);  // none from the broken copy
+
+  h.log = RecordingLog();
+  h.Create();
+  EXPECT_EQ(h.log.Texts(kIndexLog).count(QStringLiteral("No need to update.")), 2);
+  EXPECT_TRUE(h.log.Contains(warning));
+}
+
 TEST(IndexCreation, EmptyAndAbortedFilesAreIndexedAgain) {
   IndexHarness h;
   const QString empty = h.Write(QStringLiteral("empty.txt"), "", Past());

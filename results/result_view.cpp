@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
+#include "indexer/convert/file_stream.h"
 #include "indexer/convert/html_text.h"
 #include "indexer/convert/text_file.h"
 #include "options/extensions.h"
@@ -39,9 +40,9 @@ ViewTarget ResolveViewTarget(const ResultTree& tree, const WordIndex& wordIndex,
 namespace {
 
 bool CopyOver(const QString& from, const QString& to) {
-  // The work file is ours to replace.
+  // The work file is ours to replace. A compressed file is copied as the text it holds.
   if (QFile::exists(to) && !QFile::remove(to)) return false;
-  return QFile::copy(from, to);
+  return IsCompressedName(from) ? CopyStream(from, to).ok() : QFile::copy(from, to);
 }
 
 }  // namespace
@@ -49,9 +50,10 @@ bool CopyOver(const QString& from, const QString& to) {
 PreparedFile PrepareResultFile(const QString& sourcePath, ConversionService& converter,
                                const QString& tempDir) {
   const QString work = WithTrailingSlash(tempDir) + QLatin1String(kRichWorkFileName);
-  const bool html = EndsWithExtension(sourcePath, QStringLiteral(".htm"));
-  const bool asItIs = html || EndsWithExtension(sourcePath, QStringLiteral(".txt")) ||
-                      EndsWithExtension(sourcePath, QStringLiteral(".lnk"));
+  const QString shown = UncompressedName(sourcePath);  // "a.txt.gz" is shown as "a.txt"
+  const bool html = EndsWithExtension(shown, QStringLiteral(".htm"));
+  const bool asItIs = html || EndsWithExtension(shown, QStringLiteral(".txt")) ||
+                      EndsWithExtension(shown, QStringLiteral(".lnk"));
   if (asItIs || !converter.IsWordAvailable()) {
     if (!CopyOver(sourcePath, work)) return {};
     return {work, html};

@@ -68,9 +68,10 @@ struct PreparedFile {
 };
 
 // tempDir + "hgyet6454gfheyr8.rtf", overwritten by every view: a copy of the file
-// for ".htm", ".html", ".txt" and ".lnk" files or when the conversion service is
-// not running; otherwise the service's formatted view of the document. Empty
-// when the document cannot be opened or its view not written.
+// for ".htm", ".html", ".txt" and ".lnk" files (decompressed when their names go on
+// with ".gz") or when the conversion service is not running; otherwise the
+// service's formatted view of the document. Empty when the document cannot be
+// opened or its view not written.
 PreparedFile PrepareResultFile(const QString& sourcePath, ConversionService& converter,
                                const QString& tempDir);
 

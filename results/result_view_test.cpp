@@ -84,6 +84,32 @@ TEST_F(ResultViewTest, TextAndHtmlFilesAreCopiedOverTheWorkFile) {
   EXPECT_FALSE(ReadPreparedFile(prepared).ok());
 }
 
+TEST_F(ResultViewTest, CompressedTextIsShownAsTheTextItHolds) {
+  const QString dir = Dir(QStringLiteral("src"));
+  const QString temp = Dir(QStringLiteral("tmp"));
+  const QString txt =
+      Write(dir + QStringLiteral("birds.txt.gz"),  // "tui\r\nweka\n"
+            QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x2b\x29\xcd\xe4\xe5\x2a\x4f\xcd\x4e"
+                       "\xe4\x02\x00\xef\x9e\x4f\x36\x0a\x00\x00\x00",
+                       30));
+  const QString page =
+      Write(dir + QStringLiteral("birds.html.gz"),  // "<p>kiwi &amp; kea</p>\n"
+            QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xb3\x29\xb0\xcb\xce\x2c\xcf\x54"
+                       "\x50\x4b\xcc\x2d\xb0\x56\xc8\x4e\x4d\xb4\xd1\x2f\xb0\xe3\x02\x00\xfc\x4f"
+                       "\xfe\x13\x16\x00\x00\x00",
+                       42));
+  ConversionService stopped{ConversionSettings{QString(), false, QString()}};
+  for (ConversionService* service : {&m_converter, &stopped}) {
+    PreparedFile prepared = PrepareResultFile(txt, *service, temp);
+    EXPECT_FALSE(prepared.html);
+    EXPECT_EQ(ReadPreparedFile(prepared).value_or(QString()), QStringLiteral("tui\nweka\n"));
+    prepared = PrepareResultFile(page, *service, temp);
+    EXPECT_TRUE(prepared.html);
+    EXPECT_TRUE(
+        ReadPreparedFile(prepared).value_or(QString()).contains(QStringLiteral("<p>kiwi &amp; kea</p>")));
+  }
+}
+
 TEST_F(ResultViewTest, DocumentsAreConvertedToAViewPageWhileTheServiceRuns) {
   const QString temp = Dir(QStringLiteral("tmp"));
   const QString docx = test::Fixture(QStringLiteral("docx/testWORD.docx"));

@@ -21,6 +21,10 @@ inline constexpr qint64 kMaxZipBytesPerDocument = qint64(160) << 20;
 // compressed size is refused as a zip bomb (real document XML compresses 5-30 fold).
 inline constexpr qint64 kMaxZipRatio = 200;
 inline constexpr qint64 kZipRatioFloorBytes = qint64(1) << 20;
+// A gzip-compressed text file (".txt.gz", ".html.gz"): its decompressed bytes at
+// most; past kZipRatioFloorBytes it may not expand more than kMaxZipRatio-fold
+// either (real text compresses 3-10 fold).
+inline constexpr qint64 kMaxDecompressedBytes = qint64(1) << 30;
 // Header, footer and note parts of one .docx taken at most.
 inline constexpr int kMaxSideParts = 64;
 

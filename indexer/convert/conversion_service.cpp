@@ -3,6 +3,7 @@
 // size never matters; other documents are held as text between open and close.
 #include "indexer/convert/conversion_service.h"
 
+#include "indexer/convert/file_stream.h"
 #include "indexer/convert/html_text.h"
 #include "indexer/convert/office_suite.h"
 #include "indexer/convert/rich_view.h"
@@ -101,6 +102,10 @@ Result<ConvertedDocument> ConversionService::OpenDocument(const QString& path) {
   }
   if (IsTextFormat(document.m_format)) {
     if (LooksBinary(*head)) return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": binary data, not text"));
+    // A damaged, cut-short or oversized compressed text fails here, where the
+    // caller reports it, rather than halfway through saving its text.
+    if (IsCompressedName(path))
+      if (Result<qint64> length = StreamLength(path); !length) return length.status();
   } else if (document.m_format != DocumentFormat::Other) {
     Result<QString> text = ExtractText(path, m_options);
     if (!text) return text.status();

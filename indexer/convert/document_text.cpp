@@ -1,6 +1,7 @@
 // Format choice and dispatch to the readers; see document_text.h.
 #include "indexer/convert/document_text.h"
 
+#include "indexer/convert/file_stream.h"
 #include "indexer/convert/html_text.h"
 #include "indexer/convert/office_xml_text.h"
 #include "indexer/convert/pdf_text.h"
@@ -79,6 +80,12 @@ Result<QString> ReadWithOfficeSuite(const QString& path, const ExtractOptions& o
 }  // namespace
 
 DocumentFormat DetectFormat(const QString& path, QByteArrayView head) {
+  if (IsCompressedName(path)) {
+    // Only text is read through the decompression: the document readers open
+    // their files themselves, so a compressed document is left to the office suite.
+    const DocumentFormat inner = FormatOfSuffix(QFileInfo(UncompressedName(path)).suffix().toLower());
+    return IsTextFormat(inner) ? inner : DocumentFormat::Other;
+  }
   const DocumentFormat byName = FormatOfSuffix(QFileInfo(path).suffix().toLower());
   if (byName != DocumentFormat::Other && !IsDocumentFormat(byName)) return byName;
   const DocumentFormat byContent = FormatOfContent(byName, head);

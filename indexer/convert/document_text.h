@@ -25,7 +25,9 @@ enum class DocumentFormat {
   Other,         // anything else: the office suite, or plain text when it is text
 };
 
-// The format of a file from its name and its first bytes (kFormatSniffBytes).
+// The format of a file from its name and its first bytes (kFormatSniffBytes). A
+// gzip-compressed text or page ("notes.txt.gz", "index.html.gz") has the format of
+// its name without ".gz" and is read decompressed; other compressed files are Other.
 inline constexpr qsizetype kFormatSniffBytes = 1024;
 DocumentFormat DetectFormat(const QString& path, QByteArrayView head);
 

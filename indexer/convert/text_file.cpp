@@ -1,36 +1,51 @@
 // Bounded whole-file reads and the in-memory plain-text reading; see text_file.h.
 #include "indexer/convert/text_file.h"
 
+#include "indexer/convert/file_stream.h"
 #include "indexer/convert/text_decoding.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace tavik {
 namespace {
 
-Result<QByteArray> ReadBounded(const QString& path, qint64 maxBytes, bool failWhenLarger) {
-  const QFileInfo info(path);
-  if (!info.exists()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
-  if (!info.isFile()) return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": not a regular file"));
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return Status::Error(ErrorKind::IoError, path + QStringLiteral(": ") + file.errorString());
-  if (failWhenLarger && file.size() > maxBytes)
-    return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": file of %1 bytes exceeds the limit of %2")
-                                                         .arg(file.size())
-                                                         .arg(maxBytes));
-  QByteArray bytes = file.read(maxBytes);
-  if (file.error() != QFileDevice::NoError)
-    return Status::Error(ErrorKind::IoError, path + QStringLiteral(": ") + file.errorString());
-  return bytes;
+struct Bounded {
+  QByteArray bytes;
+  bool more = false;  // the file holds bytes past the bound
+};
+
+Result<Bounded> ReadBounded(const QString& path, qint64 maxBytes, bool failWhenLarger) {
+  FileStream stream;
+  if (Status s = stream.Open(path); !s.ok()) return s;
+  const auto tooLarge = [&](qint64 size) {
+    return Status::Error(
+        ErrorKind::Unsupported,
+        path + QStringLiteral(": file of %1 bytes exceeds the limit of %2").arg(size).arg(maxBytes));
+  };
+  if (failWhenLarger && !stream.compressed() && stream.fileSize() > maxBytes)
+    return tooLarge(stream.fileSize());
+  Bounded read;
+  read.bytes = stream.Read(maxBytes);
+  // One byte further tells a file that ends at the bound from a longer one, and
+  // takes a compressed stream that ends here through its trailer check.
+  if (stream.status().ok()) read.more = !stream.Read(1).isEmpty();
+  if (!stream.status().ok()) return stream.status();
+  if (failWhenLarger && read.more)
+    return tooLarge(stream.compressed() ? read.bytes.size() + 1 : stream.fileSize());
+  return read;
 }
 
 }  // namespace
 
-Result<QByteArray> ReadFileHead(const QString& path, qint64 maxBytes) { return ReadBounded(path, maxBytes, false); }
+Result<QByteArray> ReadFileHead(const QString& path, qint64 maxBytes) {
+  Result<Bounded> read = ReadBounded(path, maxBytes, false);
+  if (!read) return read.status();
+  return std::move(read->bytes);
+}
 
-Result<QByteArray> ReadWholeFile(const QString& path, qint64 maxBytes) { return ReadBounded(path, maxBytes, true); }
+Result<QByteArray> ReadWholeFile(const QString& path, qint64 maxBytes) {
+  Result<Bounded> read = ReadBounded(path, maxBytes, true);
+  if (!read) return read.status();
+  return std::move(read->bytes);
+}
 
 QByteArray CutAtLastLineEnd(QByteArray bytes, bool utf16) {
   if (utf16) {
@@ -48,15 +63,16 @@ QByteArray CutAtLastLineEnd(QByteArray bytes, bool utf16) {
 }
 
 Result<QByteArray> ReadTextBytes(const QString& path, qint64 maxBytes) {
-  Result<QByteArray> bytes = ReadFileHead(path, maxBytes);
-  if (!bytes) return bytes;
-  if (LooksBinary(QByteArrayView(*bytes).first(qMin(bytes->size(), kBinarySniffBytes))))
+  Result<Bounded> read = ReadBounded(path, maxBytes, false);
+  if (!read) return read.status();
+  QByteArray& bytes = read->bytes;
+  if (LooksBinary(QByteArrayView(bytes).first(qMin(bytes.size(), kBinarySniffBytes))))
     return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": binary data, not text"));
-  if (QFileInfo(path).size() > bytes->size()) {
-    const Bom bom = DetectBom(*bytes);
-    *bytes = CutAtLastLineEnd(std::move(*bytes), bom == Bom::Utf16Le || bom == Bom::Utf16Be);
+  if (read->more) {
+    const Bom bom = DetectBom(bytes);
+    bytes = CutAtLastLineEnd(std::move(bytes), bom == Bom::Utf16Le || bom == Bom::Utf16Be);
   }
-  return bytes;
+  return std::move(bytes);
 }
 
 Result<QString> ReadPlainTextFile(const QString& path, qint64 maxBytes) {

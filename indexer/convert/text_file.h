@@ -1,6 +1,8 @@
 // Reading whole files into memory with a bound, and plain text files as text. The
 // bound keeps a huge file from taking unbounded memory; callers that need every
-// line of a large text use TextLineReader, which streams.
+// line of a large text use TextLineReader, which streams. A gzip-compressed file
+// (".gz") is read as the bytes it decompresses to (FileStream): its bounds count
+// those bytes.
 #pragma once
 
 #include "common/result.h"

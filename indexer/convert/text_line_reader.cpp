@@ -5,8 +5,6 @@
 
 #include "indexer/convert/conversion_limits.h"
 
-#include <QFileInfo>
-
 namespace tavik {
 namespace {
 
@@ -15,52 +13,54 @@ constexpr qint64 kBlockBytes = qint64(1) << 20;
 }  // namespace
 
 Status TextLineReader::Open(const QString& path, TextEncoding encoding) {
-  m_file.close();
+  m_file.Close();
   m_buffer.clear();
   m_carry.clear();
   m_pos = 0;
   m_skipLf = m_eof = m_carryIsWholeLine = false;
   m_bytesRead = 0;
-  const QFileInfo info(path);
-  if (!info.exists()) return m_status = Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
-  if (!info.isFile())
-    return m_status = Status::Error(ErrorKind::Invalid, path + QStringLiteral(": not a regular file"));
-  m_file.setFileName(path);
-  if (!m_file.open(QIODevice::ReadOnly))
-    return m_status = Status::Error(ErrorKind::IoError, path + QStringLiteral(": ") + m_file.errorString());
-  m_fileSize = m_file.size();
+  m_fileSize = 0;
+  if (m_status = m_file.Open(path); !m_status.ok()) return m_status;
+  m_fileSize = m_file.fileSize();
   m_status = DecideEncoding(encoding);
-  if (!m_status.ok()) m_file.close();
+  if (!m_status.ok()) m_file.Close();
   return m_status;
 }
 
 Status TextLineReader::DecideEncoding(TextEncoding encoding) {
-  const QString path = m_file.fileName();
-  const QByteArray head = m_file.read(kBinarySniffBytes);
+  const QString path = m_file.path();
+  const QByteArray head = m_file.Read(kBinarySniffBytes);
+  if (!m_file.status().ok()) return m_file.status();
   const Bom bom = DetectBom(head);
   m_decoding = bom == Bom::Utf16Le ? Decoding::Utf16Le : bom == Bom::Utf16Be ? Decoding::Utf16Be : Decoding::Utf8;
-  if (encoding == TextEncoding::Detect && bom == Bom::None) {
-    if (LooksBinary(head))
-      return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": binary data, not text"));
+  const bool detect = encoding == TextEncoding::Detect && bom == Bom::None;
+  if (detect && LooksBinary(head))
+    return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": binary data, not text"));
+  if (detect || m_file.compressed()) {
     // One pass over the whole file: a single invalid sequence anywhere means the
-    // file is not UTF-8, so the decision cannot be made from the head alone.
+    // file is not UTF-8, so the decision cannot be made from the head alone. A
+    // compressed file is read through even when its encoding is known: the pass
+    // checks it and measures the text.
     QByteArray tail;
     bool valid = true;
-    m_file.seek(0);
-    while (valid) {
-      QByteArray block = m_file.read(kBlockBytes);
+    qint64 length = 0;
+    if (Status s = m_file.Rewind(); !s.ok()) return s;
+    while (valid || m_file.compressed()) {
+      QByteArray block = m_file.Read(kBlockBytes);
       if (block.isEmpty()) {
-        if (m_file.error() != QFileDevice::NoError)
-          return Status::Error(ErrorKind::IoError, path + QStringLiteral(": ") + m_file.errorString());
-        valid = tail.isEmpty();
+        if (!m_file.status().ok()) return m_file.status();
+        valid = valid && tail.isEmpty();
         break;
       }
+      length += block.size();
+      if (!detect || !valid) continue;
       block.prepend(tail);
       const qsizetype cut = Utf8CutTailLength(block);
       valid = IsValidUtf8(QByteArrayView(block).first(block.size() - cut));
       tail = block.last(cut);
     }
-    if (!valid) m_decoding = Decoding::Cp1252;
+    if (detect && !valid) m_decoding = Decoding::Cp1252;
+    if (m_file.compressed()) m_fileSize = length;
   }
   switch (m_decoding) {
     case Decoding::Utf8: m_decoder = QStringDecoder(QStringConverter::Utf8); break;
@@ -69,19 +69,18 @@ Status TextLineReader::DecideEncoding(TextEncoding encoding) {
     case Decoding::Cp1252: break;
   }
   m_bytesRead = BomLength(bom);
-  if (!m_file.seek(m_bytesRead))
-    return Status::Error(ErrorKind::IoError, path + QStringLiteral(": ") + m_file.errorString());
-  return Status::Ok();
+  if (Status s = m_file.Rewind(); !s.ok()) return s;
+  if (m_bytesRead > 0) (void)m_file.Read(m_bytesRead);
+  return m_file.status();
 }
 
 bool TextLineReader::Fill() {
   if (m_eof || !m_file.isOpen()) return false;
-  const QByteArray block = m_file.read(kBlockBytes);
+  const QByteArray block = m_file.Read(kBlockBytes);
   if (block.isEmpty()) {
-    if (m_file.error() != QFileDevice::NoError)
-      m_status = Status::Error(ErrorKind::IoError, m_file.fileName() + QStringLiteral(": ") + m_file.errorString());
+    if (!m_file.status().ok()) m_status = m_file.status();
     m_eof = true;
-    m_file.close();
+    m_file.Close();
     return false;
   }
   m_bytesRead += block.size();

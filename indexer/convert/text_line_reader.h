@@ -2,12 +2,13 @@
 // the one place that decides where a line of file text ends. CR, CR LF and a lone
 // LF each end a line. The encoding is decided once, before the first line (see
 // text_decoding.h); the work files this module writes are read as UTF-8 directly.
+// A gzip-compressed file (".gz") is read as the text it decompresses to.
 #pragma once
 
 #include "common/result.h"
+#include "indexer/convert/file_stream.h"
 #include "indexer/convert/text_decoding.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringDecoder>
 
@@ -25,7 +26,9 @@ class TextLineReader {
   TextLineReader& operator=(const TextLineReader&) = delete;
 
   // Opens path for reading. Fails with NotFound / IoError when it cannot be read,
-  // and with Corrupt when (with Detect) its head looks like binary data.
+  // and with Corrupt when (with Detect) its head looks like binary data. A
+  // compressed file is read through once here, so a damaged or oversized one fails
+  // now (see FileStream::Read) and not halfway through its lines.
   Status Open(const QString& path, TextEncoding encoding = TextEncoding::Detect);
 
   // The next line without its line end. False at the end of the file, or after a
@@ -34,7 +37,8 @@ class TextLineReader {
   bool ReadLine(QString& line);
 
   const Status& status() const { return m_status; }
-  // Bytes of the file consumed so far (for progress).
+  // Bytes of the text consumed so far, and its length (for progress): for a
+  // compressed file, the bytes it decompresses to.
   qint64 bytesRead() const { return m_bytesRead; }
   qint64 fileSize() const { return m_fileSize; }
 
@@ -45,7 +49,7 @@ class TextLineReader {
   // Cuts an over-long line, keeping its rest in m_carry; true when it did.
   bool BreakIfLong(QString& line);
 
-  QFile m_file;
+  FileStream m_file;
   Decoding m_decoding = Decoding::Utf8;
   QStringDecoder m_decoder;
   QString m_buffer;   // decoded, not yet returned
