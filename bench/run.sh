@@ -18,3 +18,7 @@ mkdir -p "$here/bench/results"
 stamp=$(date +%Y%m%d-%H%M%S)
 csv=$here/bench/results/peers-$stamp${BENCH_QUICK:+-quick}.csv
 /usr/bin/python3 "$here/bench/peers.py" "$build" "$corpus" "$work" "$csv" | tee "${csv%.csv}.txt"
+# Which files Tavik finds next to FTS5 on the corpus's plain text (below 0.99 on a
+# query is said, not fatal: the benchmark reports, it does not judge).
+/usr/bin/python3 "$here/bench/recall.py" "$build" "$corpus" "$work-recall" | tee -a "${csv%.csv}.txt" ||
+  echo "recall: a query is below the target (see above)"

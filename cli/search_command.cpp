@@ -47,17 +47,6 @@ struct SearchOptions {
   QStringList words;
 };
 
-class SettingsFilter final : public SourceFilter {
- public:
-  explicit SettingsFilter(FilterSettings settings) : m_settings(std::move(settings)) {}
-  bool PassesFilter(const QString& path, const QStringList& files) const override {
-    return tavik::PassesFilter(m_settings, path, files);
-  }
-
- private:
-  FilterSettings m_settings;
-};
-
 // An ISO date or date and time; a bare date is the start of its day, or with
 // `endOfDay` its last second.
 std::optional<QDateTime> ParseIsoMoment(const QString& text, bool endOfDay) {

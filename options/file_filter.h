@@ -7,19 +7,21 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+#include <utility>
+
+#include "options/source_tests.h"
 
 namespace tavik {
 
 struct FilterSettings {
-  bool typeOn = false;        // chkFilterType
-  bool sizeOn = false;        // chkFilterSize
-  bool dateOn = false;        // chkFilterTD
-  QStringList extensions;     // FilterExtensions
-  qint32 minKBytes = 0;       // FilterMinSize; a KByte is 1000 bytes
-  qint32 maxKBytes = 0;       // FilterMaxSize
-  QDateTime start, end;       // FilterStart, FilterEnd, both inclusive, whole seconds
+  bool typeOn = false;     // chkFilterType
+  bool sizeOn = false;     // chkFilterSize
+  bool dateOn = false;     // chkFilterTD
+  QStringList extensions;  // FilterExtensions
+  qint32 minKBytes = 0;    // FilterMinSize; a KByte is 1000 bytes
+  qint32 maxKBytes = 0;    // FilterMaxSize
+  QDateTime start, end;    // FilterStart, FilterEnd, both inclusive, whole seconds
 };
 
 // The tests run in the order type, size, date, and the first that fails
@@ -30,6 +32,19 @@ struct FilterSettings {
 bool PassesFilter(const FilterSettings& filter, const QString& path, const QStringList& files);
 // A file source: its content is the path itself.
 bool PassesFilter(const FilterSettings& filter, const QString& path);
+
+// The result filter of fixed settings, for a search run without the options
+// dialog (tavik-cli, tests).
+class SettingsFilter final : public SourceFilter {
+ public:
+  explicit SettingsFilter(FilterSettings settings) : m_settings(std::move(settings)) {}
+  bool PassesFilter(const QString& path, const QStringList& files) const override {
+    return tavik::PassesFilter(m_settings, path, files);
+  }
+
+ private:
+  FilterSettings m_settings;
+};
 
 // A size text as Apply reads it: a number, its fraction rounded half to even,
 // that fits 32 bits; nothing for anything else (empty, "abc", too large).

@@ -172,18 +172,6 @@ TEST_F(BooleanSearchTest, AFilteredSourceIsNeverReturnedAndEachSourceIsTestedOnc
   EXPECT_EQ(filter.calls, 6) << "a new search asks the filter again";
 }
 
-// The result filter as the options apply it.
-class SettingsFilter final : public SourceFilter {
- public:
-  explicit SettingsFilter(FilterSettings settings) : m_settings(std::move(settings)) {}
-  bool PassesFilter(const QString& path, const QStringList& files) const override {
-    return tavik::PassesFilter(m_settings, path, files);
-  }
-
- private:
-  FilterSettings m_settings;
-};
-
 // A table of a directory is as large and as new as its own files, not its directory.
 TEST_F(BooleanSearchTest, ADirectoryTableIsFilteredByItsOwnFiles) {
   const QString dir = t.Dir() + QStringLiteral("tables/");

@@ -58,6 +58,18 @@ class SearchWordsTest : public ::testing::Test {
     return names;
   }
 
+  // Each query of a table finds exactly its files.
+  struct Case {
+    const char* type;
+    const char* query;
+    QStringList files;
+  };
+  void ExpectFound(std::initializer_list<Case> cases) {
+    for (const Case& c : cases)
+      EXPECT_EQ(Found(QString::fromUtf8(c.type), QString::fromUtf8(c.query)), c.files)
+          << c.type << " " << c.query;
+  }
+
   QTemporaryDir m_root;
   QString m_setup, m_tree;
 };
@@ -71,11 +83,7 @@ TEST_F(SearchWordsTest, WordsAreFoundWhateverStandsNextToThem) {
       "harbour\xc2\xbb "
       "don\xe2\x80\x99t lantern\xe2\x80\x94lamp</p></body></html>");
   Index();
-  struct Case {
-    const char* type;
-    const char* query;
-    QStringList files;
-  } cases[] = {
+  ExpectFound({
       {"all", "memories", {"memories.txt"}},
       {"all", "memory", {"memories.txt"}},
       {"all", "real-time", {"hyphens.txt"}},
@@ -91,10 +99,7 @@ TEST_F(SearchWordsTest, WordsAreFoundWhateverStandsNextToThem) {
       {"any", "memories lamps", {"memories.txt", "typographic.html"}},
       // A number cannot be searched: the other words still are.
       {"all", "keeper 2023", {"quotes.txt"}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(Found(QString::fromUtf8(c.type), QString::fromUtf8(c.query)), c.files)
-        << c.type << " " << c.query;
+  });
 }
 
 TEST_F(SearchWordsTest, AQueryOfStopWordsOrNumbersSaysItHasNoValidWords) {
@@ -123,11 +128,7 @@ TEST_F(SearchWordsTest, PhrasesFindTheirText) {
   const std::vector<DbfField> fields = {{"TITLE", 'C', 30}};
   Put(QStringLiteral("films/films.dbf"), Dbf(fields, {"Raiders of the Lost Ark", "Lost Raiders of Ark"}));
   Index();
-  struct Case {
-    const char* type;
-    const char* query;
-    QStringList files;
-  } cases[] = {
+  ExpectFound({
       {"ephrase", "house of cards", {"cards.txt"}},
       {"ephrase", "Raiders Of The Lost Ark", {"ark.html"}},
       {"ephrase", "release the lock", {"lock.txt"}},
@@ -139,10 +140,7 @@ TEST_F(SearchWordsTest, PhrasesFindTheirText) {
       {"iphrase", "happy people", {"happy.txt"}},
       {"iphrase", "database release", {"database.txt"}},
       {"iphrase", "release lock", {"lock.txt"}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(Found(QString::fromUtf8(c.type), QString::fromUtf8(c.query)), c.files)
-        << c.type << " " << c.query;
+  });
 }
 
 TEST_F(SearchWordsTest, ACandidateThatWentAwayIsPassedOverWithAWarning) {

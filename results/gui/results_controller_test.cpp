@@ -88,6 +88,24 @@ class ResultsControllerTest : public QObject {
   QString OutputLog() const { return m_log->Box(kOutputLog).text; }
 
   // The format of character `at` of a box.
+  // Prints the shown text through a printer writing `pdfName`, and reads the
+  // printed lines back, each with its blanks folded; empty lines are left out.
+  QStringList PrintedLines(const QString& pdfName) {
+    const QString pdf = Path(pdfName);
+    m_controller->SetPrinterChooser([pdf](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(pdf);
+      return true;
+    });
+    m_w.menuSearchResultPrint->trigger();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000)) return {QStringLiteral("pdftotext did not finish")};
+    QStringList printed;
+    for (const QString& line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\n')))
+      if (!line.simplified().isEmpty()) printed << line.simplified();
+    return printed;
+  }
   static QTextCharFormat FormatAt(QTextEdit* box, int at) {
     QTextCursor c(box->document());
     c.setPosition(at + 1);
@@ -450,7 +468,8 @@ class ResultsControllerTest : public QObject {
       viewer->cmdNext->click();
       selected << viewer->rTxtResultViewer->textCursor().selectedText();
     }
-    QCOMPARE(selected, (QStringList{QStringLiteral("card"), QStringLiteral("house"), QStringLiteral("card")}));
+    QCOMPARE(selected,
+             (QStringList{QStringLiteral("card"), QStringLiteral("house"), QStringLiteral("card")}));
     QVERIFY(m_prompt.asked.isEmpty());
     viewer->cmdNext->click();
     QCOMPARE(m_prompt.asked,
@@ -512,29 +531,15 @@ class ResultsControllerTest : public QObject {
     QueryRecord& q = Run(QStringLiteral("word"), 1, {Source(path)}, {QStringLiteral("word")});
     Select(ResultItem(q, 0));
     m_controller->tv1_DblClick();
-    const QString pdf = Path(QStringLiteral("printed.pdf"));
-    m_controller->SetPrinterChooser([&](QPrinter& printer) {
-      printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(pdf);
-      return true;
-    });
-    m_w.menuSearchResultPrint->trigger();
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(pdftotext.waitForFinished(30000));
-    const QStringList lines =
-        QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList printed = PrintedLines(QStringLiteral("printed.pdf"));
     // Blanks are compared as single blanks: the PDF keeps words, not spacing.
-    auto words1 = [](const QString& line) { return line.simplified(); };
     QStringList expected = ReformatText(words, 72, QStringLiteral("\r\n")).split(QStringLiteral("\r\n"));
-    for (QString& line : expected) line = words1(line);
+    for (QString& line : expected) line = line.simplified();
     expected.removeAll(QString());
-    QStringList printed;
-    for (const QString& line : lines)
-      if (!words1(line).isEmpty()) printed << words1(line);
     QCOMPARE(printed, expected);
 
     // "Print View" prints the same; a cancelled dialog prints nothing.
+    const QString pdf = Path(QStringLiteral("printed.pdf"));
     QFile::remove(pdf);
     m_w.cmdPrintView->click();
     QVERIFY(QFileInfo::exists(pdf));
@@ -555,19 +560,7 @@ class ResultsControllerTest : public QObject {
     QueryRecord& q = Run(QStringLiteral("lines"), 1, {Source(path)}, {QStringLiteral("lines")});
     Select(ResultItem(q, 0));
     m_controller->tv1_DblClick();
-    const QString pdf = Path(QStringLiteral("lines.pdf"));
-    m_controller->SetPrinterChooser([&](QPrinter& printer) {
-      printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(pdf);
-      return true;
-    });
-    m_w.menuSearchResultPrint->trigger();
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(pdftotext.waitForFinished(30000));
-    QStringList printed;
-    for (const QString& line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\n')))
-      if (!line.simplified().isEmpty()) printed << line.simplified();
+    const QStringList printed = PrintedLines(QStringLiteral("lines.pdf"));
     const QString nine = QStringLiteral("printed ").repeated(9).trimmed();
     QCOMPARE(printed, (QStringList{QStringLiteral("Dear reader,"), QStringLiteral("first line"),
                                    QStringLiteral("second"), nine, nine, QStringLiteral("last")}));
