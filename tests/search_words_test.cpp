@@ -169,16 +169,18 @@ TEST_F(SearchWordsTest, AnIndexOfTheEarlierWordRulesIsReadAgain) {
     ASSERT_TRUE(index.SetIndexWordsVersion(0, QDateTime::currentDateTime().addDays(1)));
   }
   const CliResult again = Index();
-  EXPECT_TRUE(again.err.contains(QStringLiteral("every source is indexed again")) ||
-              again.out.contains(QStringLiteral("every source is indexed again")))
-      << again.out.toStdString() << again.err.toStdString();
+  const QString said = again.out + again.err;
+  EXPECT_TRUE(said.contains(QStringLiteral("every source is indexed again"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("2 sources indexed, 0 unchanged"))) << said.toStdString();
   EXPECT_TRUE(UpToDateWithoutLocations(m_setup).isEmpty());
   EXPECT_EQ(Found(QStringLiteral("all"), QStringLiteral("memory")),
             QStringList{QStringLiteral("memories.txt")});
   // Once read again, the next run finds nothing to do.
   const CliResult third = Index();
-  EXPECT_FALSE(third.out.contains(QStringLiteral("indexed again")) ||
-               third.err.contains(QStringLiteral("indexed again")));
+  const QString saidThird = third.out + third.err;
+  EXPECT_FALSE(saidThird.contains(QStringLiteral("indexed again")));
+  EXPECT_TRUE(saidThird.contains(QStringLiteral("0 sources indexed, 2 unchanged")))
+      << saidThird.toStdString();
 }
 
 }  // namespace
