@@ -41,7 +41,8 @@ template <typename F>
 void ForEachCandidateWord(QStringView text, const KeywordCandidates& candidates, qsizetype start,
                           const StopWordTest& isStopWord, F&& f) {
   const qsizetype begin = WordStartAt(text, start);
-  ForEachIndexWord(text.sliced(begin), isStopWord, [&](const IndexWordPlace& place) {
+  IndexWordMemo memo(isStopWord);
+  ForEachIndexWord(text.sliced(begin), memo, [&](const IndexWordPlace& place) {
     if (begin + place.start < start) return true;
     if (!IsCandidate(candidates, place.word)) return f(nullptr);
     const TextSpan span{begin + place.start, place.length};
@@ -82,14 +83,16 @@ std::vector<TextSpan> FindKeywordHits(QStringView text, const KeywordCandidates&
                                       const StopWordTest& isStopWord, const KeepFinding& keepFinding) {
   std::vector<TextSpan> hits;
   switch (candidates.mode) {
-    case KeywordMode::IntelligentPhrase:
+    case KeywordMode::IntelligentPhrase: {
+      IndexWordMemo memo(isStopWord);
       for (qsizetype pos = start;;) {
         if (!Keep(keepFinding)) return hits;
-        const std::optional<PhraseHit> hit = NextPhraseInText(text, candidates.texts, pos, isStopWord);
+        const std::optional<PhraseHit> hit = NextPhraseInText(text, candidates.texts, pos, memo);
         if (!hit) return hits;
         for (const IndexWordPlace& w : hit->words) hits.push_back({w.start, w.length});
         pos = hit->start() + 1;
       }
+    }
     case KeywordMode::ExactPhrase:
       for (const QString& candidate : candidates.texts) {
         for (qsizetype pos = start;;) {
@@ -123,7 +126,8 @@ std::optional<TextSpan> FindNextKeyword(QStringView text, const KeywordCandidate
                                         const StopWordTest& isStopWord) {
   switch (candidates.mode) {
     case KeywordMode::IntelligentPhrase: {
-      const std::optional<PhraseHit> hit = NextPhraseInText(text, candidates.texts, from, isStopWord);
+      IndexWordMemo memo(isStopWord);
+      const std::optional<PhraseHit> hit = NextPhraseInText(text, candidates.texts, from, memo);
       if (!hit) return std::nullopt;
       return TextSpan{hit->start(), hit->end() - hit->start()};
     }

@@ -11,7 +11,7 @@ bool PhraseMatch(const QStringList& words, const QStringList& phrase) {
 }
 
 std::optional<PhraseHit> NextPhraseInText(QStringView text, const QStringList& phrase, qsizetype from,
-                                          const StopWordTest& isStopWord) {
+                                          IndexWordMemo& memo) {
   const qsizetype n = phrase.size();
   if (n == 0 || std::any_of(phrase.begin(), phrase.end(), [](const QString& w) { return w.isEmpty(); }))
     return std::nullopt;
@@ -25,7 +25,7 @@ std::optional<PhraseHit> NextPhraseInText(QStringView text, const QStringList& p
   qsizetype seen = 0;
   std::optional<PhraseHit> hit;
   auto at = [&](qsizetype i) -> IndexWordPlace& { return ring[static_cast<size_t>((seen - n + i) % n)]; };
-  ForEachIndexWord(text.sliced(begin), isStopWord, [&](const IndexWordPlace& place) {
+  ForEachIndexWord(text.sliced(begin), memo, [&](const IndexWordPlace& place) {
     IndexWordPlace& slot = ring[static_cast<size_t>(seen % n)];
     slot = place;
     slot.start += begin;

@@ -30,9 +30,13 @@ struct PhraseHit {
 // (punctuation, stop words, numbers) stands between them freely; letter case does
 // not count. None when the phrase is empty or not there.
 std::optional<PhraseHit> NextPhraseInText(QStringView text, const QStringList& phrase, qsizetype from,
-                                          const StopWordTest& isStopWord);
+                                          IndexWordMemo& memo);
+inline bool PhraseInText(QStringView text, const QStringList& phrase, IndexWordMemo& memo) {
+  return NextPhraseInText(text, phrase, 0, memo).has_value();
+}
 inline bool PhraseInText(QStringView text, const QStringList& phrase, const StopWordTest& isStopWord) {
-  return NextPhraseInText(text, phrase, 0, isStopWord).has_value();
+  IndexWordMemo memo(isStopWord);
+  return PhraseInText(text, phrase, memo);
 }
 
 }  // namespace tavik

@@ -67,19 +67,19 @@ TEST(PhraseInText, FindsTheIndexWordsTogetherInQueryOrder) {
 TEST(PhraseInText, NamesTheWholeWrittenWordsOfEachPlace) {
   const QString text = QStringLiteral("Houses of cards; HOUSES, CARDS.");
   const QStringList phrase = L({"hous", "card"});
-  const std::optional<PhraseHit> first = NextPhraseInText(text, phrase, 0, test::IsTestStopWord);
+  IndexWordMemo memo(test::IsTestStopWord);
+  const std::optional<PhraseHit> first = NextPhraseInText(text, phrase, 0, memo);
   ASSERT_TRUE(first);
   EXPECT_EQ(text.mid(first->start(), first->end() - first->start()), "Houses of cards");
   ASSERT_EQ(first->words.size(), 2u);
   EXPECT_EQ(text.mid(first->words[1].start, first->words[1].length), "cards");
   // From inside the first place's first word the search goes on to the next place,
   // never taking the rest of a word ("ouses") for a word.
-  const std::optional<PhraseHit> second =
-      NextPhraseInText(text, phrase, first->start() + 1, test::IsTestStopWord);
+  const std::optional<PhraseHit> second = NextPhraseInText(text, phrase, first->start() + 1, memo);
   ASSERT_TRUE(second);
   EXPECT_EQ(text.mid(second->start(), second->end() - second->start()), "HOUSES, CARDS");
-  EXPECT_FALSE(NextPhraseInText(text, phrase, second->start() + 1, test::IsTestStopWord));
-  EXPECT_FALSE(NextPhraseInText(text, {}, 0, test::IsTestStopWord));
+  EXPECT_FALSE(NextPhraseInText(text, phrase, second->start() + 1, memo));
+  EXPECT_FALSE(NextPhraseInText(text, {}, 0, memo));
 }
 
 }  // namespace

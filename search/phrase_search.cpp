@@ -38,6 +38,8 @@ void PhraseSearch::Run(QueryRecord& query, Kind kind) {
   // A field is tested on the pieces of the phrase as typed, stop words and all.
   const QStringList typed = kind == Kind::Exact ? Tokenize(query.Query) : QStringList();
 
+  // The candidates share their words: each written word is stemmed once per search.
+  IndexWordMemo memo(m_isStopWord);
   std::vector<Location> accepted;
   for (const Location& candidate : query.Locations) {
     if (m_boolean.SearchAborted()) return;  // the candidates stay the result
@@ -48,8 +50,8 @@ void PhraseSearch::Run(QueryRecord& query, Kind kind) {
     if (source.TableName != kFileTableName) {
       const QString field =
           m_fieldText ? m_fieldText(source, static_cast<int>(candidate.Field), candidate.Record) : QString();
-      match = kind == Kind::Intelligent ? PhraseInText(field, stems, m_isStopWord)
-                                        : PhraseMatch(Tokenize(field), typed);
+      match =
+          kind == Kind::Intelligent ? PhraseInText(field, stems, memo) : PhraseMatch(Tokenize(field), typed);
     } else {
       Result<QString> text = m_fileText
                                  ? m_fileText(source.Source)
@@ -60,7 +62,7 @@ void PhraseSearch::Run(QueryRecord& query, Kind kind) {
         m_log.LogMessage(FilePassedOverWarning(source.Source, text.status()), kSearchLog);
         continue;
       }
-      match = kind == Kind::Intelligent ? PhraseInText(*text, stems, m_isStopWord)
+      match = kind == Kind::Intelligent ? PhraseInText(*text, stems, memo)
                                         : text->contains(query.Query, Qt::CaseInsensitive);
     }
     if (match) {

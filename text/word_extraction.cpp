@@ -315,11 +315,28 @@ QStringList IndexableWords(QStringView text, const StopWordTest& isStopWord) {
   return written;
 }
 
+bool IndexWordMemo::IndexWordOf(QStringView written, QString& out) {
+  QString key = written.toString();
+  if (const auto it = m_words.constFind(key); it != m_words.constEnd()) {
+    out = *it;
+    return !out.isEmpty();
+  }
+  const bool kept = tavik::IndexWordOf(written, m_isStopWord, out);
+  if (m_words.size() < m_maxWords) m_words.insert(std::move(key), kept ? out : QString());
+  return kept;
+}
+
 void ForEachIndexWord(QStringView text, const StopWordTest& isStopWord,
+                      const std::function<bool(const IndexWordPlace&)>& f) {
+  IndexWordMemo memo(isStopWord);
+  ForEachIndexWord(text, memo, f);
+}
+
+void ForEachIndexWord(QStringView text, IndexWordMemo& memo,
                       const std::function<bool(const IndexWordPlace&)>& f) {
   IndexWordPlace place;
   ForEachWrittenWord(text, [&](QStringView written, qsizetype start) {
-    if (!IndexWordOf(written, isStopWord, place.word)) return true;
+    if (!memo.IndexWordOf(written, place.word)) return true;
     place.start = start;
     place.length = written.size();
     return f(place);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QChar>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -174,7 +175,24 @@ struct IndexWordPlace {
   qsizetype length = 0;  // the written word's length ("houses" for the word "hous")
 };
 
+// IndexWordOf, remembered per written word: a text's words repeat, and a stem and
+// a stop-word test cost far more than a lookup. Bounded: past maxWords distinct
+// written words the rest are worked out each time.
+class IndexWordMemo {
+ public:
+  explicit IndexWordMemo(StopWordTest isStopWord, qsizetype maxWords = 100'000)
+      : m_isStopWord(std::move(isStopWord)), m_maxWords(maxWords) {}
+  bool IndexWordOf(QStringView written, QString& out);
+
+ private:
+  StopWordTest m_isStopWord;
+  qsizetype m_maxWords;
+  QHash<QString, QString> m_words;  // written word -> its index word, "" when dropped
+};
+
 // Calls f(place) for every index word of the text in order; f returns false to stop.
+void ForEachIndexWord(QStringView text, IndexWordMemo& memo,
+                      const std::function<bool(const IndexWordPlace&)>& f);
 void ForEachIndexWord(QStringView text, const StopWordTest& isStopWord,
                       const std::function<bool(const IndexWordPlace&)>& f);
 
