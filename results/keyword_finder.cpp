@@ -27,25 +27,15 @@ bool IsCandidate(const KeywordCandidates& candidates, QStringView word) {
   return false;
 }
 
-// The start of the written word that holds `from`, so words are cut as a walk from
-// the start of the text cuts them.
-qsizetype WordStartAt(QStringView text, qsizetype from) {
-  qsizetype begin = std::clamp<qsizetype>(from, 0, text.size());
-  while (begin > 0 && !IsWordSeparator(text[begin - 1])) --begin;
-  return begin;
-}
-
 // Calls f(&span) for each written word from `start` on whose index word is a
 // candidate, and f(nullptr) for every other index word; f returns false to stop.
 template <typename F>
 void ForEachCandidateWord(QStringView text, const KeywordCandidates& candidates, qsizetype start,
                           const StopWordTest& isStopWord, F&& f) {
-  const qsizetype begin = WordStartAt(text, start);
   IndexWordMemo memo(isStopWord);
-  ForEachIndexWord(text.sliced(begin), memo, [&](const IndexWordPlace& place) {
-    if (begin + place.start < start) return true;
+  ForEachIndexWord(text, start, memo, [&](const IndexWordPlace& place) {
     if (!IsCandidate(candidates, place.word)) return f(nullptr);
-    const TextSpan span{begin + place.start, place.length};
+    const TextSpan span{place.start, place.length};
     return f(&span);
   });
 }

@@ -15,25 +15,17 @@ std::optional<PhraseHit> NextPhraseInText(QStringView text, const QStringList& p
   const qsizetype n = phrase.size();
   if (n == 0 || std::any_of(phrase.begin(), phrase.end(), [](const QString& w) { return w.isEmpty(); }))
     return std::nullopt;
-  // Start at the beginning of the written word that holds `from`, so the words are
-  // cut exactly as a walk from the start of the text cuts them.
-  qsizetype begin = std::clamp<qsizetype>(from, 0, text.size());
-  while (begin > 0 && !IsWordSeparator(text[begin - 1])) --begin;
-
   // The last n index words, in a ring.
   std::vector<IndexWordPlace> ring(static_cast<size_t>(n));
   qsizetype seen = 0;
   std::optional<PhraseHit> hit;
   auto at = [&](qsizetype i) -> IndexWordPlace& { return ring[static_cast<size_t>((seen - n + i) % n)]; };
-  ForEachIndexWord(text.sliced(begin), memo, [&](const IndexWordPlace& place) {
-    IndexWordPlace& slot = ring[static_cast<size_t>(seen % n)];
-    slot = place;
-    slot.start += begin;
+  ForEachIndexWord(text, from, memo, [&](const IndexWordPlace& place) {
+    ring[static_cast<size_t>(seen % n)] = place;
     ++seen;
     if (seen < n || !SameIndexWord(place.word, phrase.back())) return true;
     for (qsizetype i = 0; i + 1 < n; ++i)
       if (!SameIndexWord(at(i).word, phrase[i])) return true;
-    if (at(0).start < from) return true;
     hit.emplace();
     for (qsizetype i = 0; i < n; ++i) hit->words.push_back(at(i));
     return false;

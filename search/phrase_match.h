@@ -34,9 +34,5 @@ std::optional<PhraseHit> NextPhraseInText(QStringView text, const QStringList& p
 inline bool PhraseInText(QStringView text, const QStringList& phrase, IndexWordMemo& memo) {
   return NextPhraseInText(text, phrase, 0, memo).has_value();
 }
-inline bool PhraseInText(QStringView text, const QStringList& phrase, const StopWordTest& isStopWord) {
-  IndexWordMemo memo(isStopWord);
-  return PhraseInText(text, phrase, memo);
-}
 
 }  // namespace tavik

@@ -60,8 +60,9 @@ TEST(PhraseInText, FindsTheIndexWordsTogetherInQueryOrder) {
       {"version 2.6 kernel", L({"version", "kernel"}), true},
       {"o'brien's cat", L({"o", "brien", "cat"}), true},  // a lone "s" stems to nothing
   };
+  IndexWordMemo memo(test::IsTestStopWord);
   for (const Case& c : cases)
-    EXPECT_EQ(PhraseInText(QString::fromUtf8(c.text), c.stems, test::IsTestStopWord), c.match) << c.text;
+    EXPECT_EQ(PhraseInText(QString::fromUtf8(c.text), c.stems, memo), c.match) << c.text;
 }
 
 TEST(PhraseInText, NamesTheWholeWrittenWordsOfEachPlace) {

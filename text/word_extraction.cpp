@@ -6,6 +6,7 @@
 
 #include <libstemmer.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tavik {
@@ -326,18 +327,14 @@ bool IndexWordMemo::IndexWordOf(QStringView written, QString& out) {
   return kept;
 }
 
-void ForEachIndexWord(QStringView text, const StopWordTest& isStopWord,
+void ForEachIndexWord(QStringView text, qsizetype from, IndexWordMemo& memo,
                       const std::function<bool(const IndexWordPlace&)>& f) {
-  IndexWordMemo memo(isStopWord);
-  ForEachIndexWord(text, memo, f);
-}
-
-void ForEachIndexWord(QStringView text, IndexWordMemo& memo,
-                      const std::function<bool(const IndexWordPlace&)>& f) {
+  qsizetype begin = std::clamp<qsizetype>(from, 0, text.size());
+  while (begin > 0 && !IsWordSeparator(text[begin - 1])) --begin;
   IndexWordPlace place;
-  ForEachWrittenWord(text, [&](QStringView written, qsizetype start) {
-    if (!memo.IndexWordOf(written, place.word)) return true;
-    place.start = start;
+  ForEachWrittenWord(text.sliced(begin), [&](QStringView written, qsizetype start) {
+    if (begin + start < from || !memo.IndexWordOf(written, place.word)) return true;
+    place.start = begin + start;
     place.length = written.size();
     return f(place);
   });

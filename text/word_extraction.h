@@ -190,10 +190,11 @@ class IndexWordMemo {
   QHash<QString, QString> m_words;  // written word -> its index word, "" when dropped
 };
 
-// Calls f(place) for every index word of the text in order; f returns false to stop.
-void ForEachIndexWord(QStringView text, IndexWordMemo& memo,
-                      const std::function<bool(const IndexWordPlace&)>& f);
-void ForEachIndexWord(QStringView text, const StopWordTest& isStopWord,
+// Calls f(place) for every index word of the text whose written word starts at or
+// after `from`, in order; f returns false to stop. The words are cut as a walk from
+// the start of the text cuts them (a `from` inside a word never makes its rest a
+// word), and places are positions in the whole text.
+void ForEachIndexWord(QStringView text, qsizetype from, IndexWordMemo& memo,
                       const std::function<bool(const IndexWordPlace&)>& f);
 
 // Whether two index words are the same word: letter case does not count, as in the

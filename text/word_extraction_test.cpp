@@ -192,14 +192,21 @@ TEST(IndexWords, AQueryMakesTheWordsTheIndexHolds) {
 
 TEST(IndexWords, PlacesNameTheWholeWrittenWord) {
   const QString text = QStringLiteral("  \"Houses\", real-time!");
-  QStringList seen;
-  ForEachIndexWord(text, {}, [&](const IndexWordPlace& p) {
-    seen << p.word + QLatin1Char('=') + text.mid(p.start, p.length);
-    return true;
-  });
-  EXPECT_EQ(seen, QStringList({"Hous=Houses", "real=real", "time=time"}));
+  IndexWordMemo memo({});
+  const auto places = [&](qsizetype from) {
+    QStringList seen;
+    ForEachIndexWord(text, from, memo, [&](const IndexWordPlace& p) {
+      seen << p.word + QLatin1Char('=') + text.mid(p.start, p.length);
+      return true;
+    });
+    return seen;
+  };
+  EXPECT_EQ(places(0), QStringList({"Hous=Houses", "real=real", "time=time"}));
+  // From inside a word: its rest is no word, and places stay positions in the text.
+  EXPECT_EQ(places(text.indexOf(u'o')), QStringList({"real=real", "time=time"}));
+  EXPECT_EQ(places(text.indexOf(u'r')), QStringList({"real=real", "time=time"}));
   int calls = 0;
-  ForEachIndexWord(text, {}, [&](const IndexWordPlace&) { return ++calls < 2; });
+  ForEachIndexWord(text, 0, memo, [&](const IndexWordPlace&) { return ++calls < 2; });
   EXPECT_EQ(calls, 2) << "false stops the walk";
   EXPECT_TRUE(SameIndexWord(u"HOUS", u"hous"));
   EXPECT_TRUE(SameIndexWord(u"CAF\u00c9", u"caf\u00e9"));
