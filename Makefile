@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build test test-sanitized run bench fuzz clean screenshot install
+.PHONY: all deps configure build test test-sanitized check-format run bench fuzz clean screenshot install
 
 all: build
 
@@ -26,7 +26,11 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+# The sources keep .clang-format: a drift fails the tests before anything runs.
+check-format: deps
+	@scripts/check-format
+
+test: check-format build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@if [ -x scripts/test-sanitized ]; then scripts/test-sanitized; fi
 

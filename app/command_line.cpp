@@ -96,15 +96,26 @@ void ReadOptions(const QStringList& args, SharedState& state,
     if (i + match->values > last) return;
     const QString value = match->values > 0 ? args[i + 1] : QString();
     switch (match->effect) {
-      case Effect::None: break;
-      case Effect::CreateIndex: state.IndexBusy = true; break;
-      case Effect::UseThesaurus: state.UseThesaurus = true; break;
-      case Effect::SearchDir: state.SearchDir = value; break;
-      case Effect::Query: state.QueryText = value; break;
+      case Effect::None:
+        break;
+      case Effect::CreateIndex:
+        state.IndexBusy = true;
+        break;
+      case Effect::UseThesaurus:
+        state.UseThesaurus = true;
+        break;
+      case Effect::SearchDir:
+        state.SearchDir = value;
+        break;
+      case Effect::Query:
+        state.QueryText = value;
+        break;
       case Effect::SetupDir:
         if (assignSetupDir) state.SetupDir = value;
         break;
-      case Effect::OutputDir: state.OutputDir = value; break;
+      case Effect::OutputDir:
+        state.OutputDir = value;
+        break;
     }
     i += 1 + match->values;
   }

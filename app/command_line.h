@@ -3,12 +3,11 @@
 // blanks and tabs always end an argument.
 #pragma once
 
-#include "common/shared_state.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <functional>
+
+#include "common/shared_state.h"
 
 namespace tavik {
 

@@ -1,10 +1,10 @@
 #include "app/command_line.h"
 
+#include <gtest/gtest.h>
+
 #include "app/session.h"
 #include "common/testsupport/test_support.h"
 #include "options/clock.h"
-
-#include <gtest/gtest.h>
 
 namespace tavik {
 namespace {
@@ -51,8 +51,7 @@ ReadResult Read(const QString& line) {
   ReadResult r;
   r.state.QueryType = 9;
   r.state.QueryText = QStringLiteral("before");
-  ReadCommandLineOptions(SplitCommandLine(line, 100), r.state,
-                         [&](const QString& a) { r.unknown << a; });
+  ReadCommandLineOptions(SplitCommandLine(line, 100), r.state, [&](const QString& a) { r.unknown << a; });
   return r;
 }
 
@@ -91,8 +90,9 @@ TEST(ReadCommandLineOptions, MissingValueEndsReadingQuietly) {
 }
 
 TEST(ReadCommandLineOptions, ValueTakingOptionsConsumeTheirValues) {
-  ReadResult r = Read(QStringLiteral("-nfcv 1 2 -outdir /tmp/out/ -tdl train -sourcename s -tablename t "
-                                     "-nooverride -printfeatures -schemasonly -tdlagent x"));
+  ReadResult r =
+      Read(QStringLiteral("-nfcv 1 2 -outdir /tmp/out/ -tdl train -sourcename s -tablename t "
+                          "-nooverride -printfeatures -schemasonly -tdlagent x"));
   EXPECT_EQ(r.state.OutputDir, QStringLiteral("/tmp/out/"));
   EXPECT_TRUE(r.unknown.isEmpty());
 }
@@ -116,11 +116,9 @@ TEST(ReadCommandLineOptions, StoresOpenWhereTheWholeLineSaysEvenAfterAnUnknownAr
     const char* line;
     const char* dir;
   } cases[] = {
-      {"oops -setupdir /x/", "/x/"},
-      {"-setupdir /a/ oops -setupdir /b/", "/b/"},
+      {"oops -setupdir /x/", "/x/"},          {"-setupdir /a/ oops -setupdir /b/", "/b/"},
       {"-andquery -setupdir /b/", "/start/"},  // "-setupdir" is the query; "/b/" is unknown
-      {"oops -setupdir", "/start/"},
-      {"-SetupDir /Mixed", "/Mixed"},
+      {"oops -setupdir", "/start/"},          {"-SetupDir /Mixed", "/Mixed"},
   };
   for (const auto& c : cases) {
     const QStringList args = SplitCommandLine(QString::fromUtf8(c.line), 100);

@@ -1,13 +1,12 @@
 #include "app/message_log.h"
 
-#include "common/testsupport/test_support.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include "common/testsupport/test_support.h"
 
 namespace tavik {
 namespace {

@@ -1,15 +1,15 @@
 #include "cli/cli.h"
-#include "cli/cli_test_support.h"
 
-#include "common/testsupport/test_support.h"
-#include "storage/word_index.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "cli/cli_test_support.h"
+#include "common/testsupport/test_support.h"
+#include "storage/word_index.h"
 
 namespace tavik::cli {
 namespace {

@@ -1,9 +1,8 @@
 // Entry of tavik-cli.
-#include "cli/cli.h"
-
 #include <QCoreApplication>
-
 #include <cstdio>
+
+#include "cli/cli.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);

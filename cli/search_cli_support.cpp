@@ -1,12 +1,11 @@
 // Shared pieces of the search, senses and queries commands.
 #include "cli/search_cli_support.h"
 
-#include "app/session.h"
-
 #include <QFileInfo>
 #include <atomic>
 #include <csignal>
 
+#include "app/session.h"
 #include "storage/word_index.h"
 
 namespace tavik::cli {

@@ -1,9 +1,9 @@
 // The command line: split into arguments and read into the settings, with the
 // first byte as the argument limit.
-#include "app/command_line.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "app/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tavik;

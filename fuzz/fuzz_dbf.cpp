@@ -2,11 +2,11 @@
 // (the .dbf, a .dbt and an .fpt; see SplitParts), written as one table in an
 // otherwise empty scratch directory (an empty memo part writes no file). The
 // directory is read through each dBASE/FoxPro connect string's reader.
-#include "fuzz/harness_support.h"
-#include "indexer/tables/table_reader.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "fuzz/harness_support.h"
+#include "indexer/tables/table_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tavik::fuzz;

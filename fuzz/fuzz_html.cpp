@@ -1,10 +1,10 @@
 // HTML pages: the charset declaration search, the decoding it chooses, and the
 // text reader over the decoded page (and over the bytes read as Latin-1, so markup
 // the decoding would have replaced reaches the reader too).
-#include "indexer/convert/html_text.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "indexer/convert/html_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));

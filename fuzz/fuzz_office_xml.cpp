@@ -1,10 +1,10 @@
 // One XML part of a .docx or .odt, read straight from the input: the first byte
 // picks the flavour and whether only a subtree is read (as styles.xml is), the
 // rest is the part.
-#include "indexer/convert/office_xml_text.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "indexer/convert/office_xml_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -1,10 +1,10 @@
 // Text decoding: the plain-text rule and its pieces over the whole input, a
 // charset label and a code page number taken from the input's head, and line
 // splitting of the result.
-#include "indexer/convert/text_decoding.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "indexer/convert/text_decoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tavik;

@@ -1,9 +1,9 @@
 // The index-word pipeline and its parts over the input read as UTF-8 (so any
 // character, NUL and unpaired surrogates from bad bytes included, reaches it).
-#include "text/word_extraction.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "text/word_extraction.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tavik;

@@ -1,11 +1,11 @@
 // Whole .xlsx workbooks: the input is written to a scratch file, opened as a
 // workbook and every cell of every sheet is read, as indexing does. Only zip
 // packages: anything else would go to the .xls library, which is not ours.
-#include "fuzz/harness_support.h"
-#include "indexer/tables/table_reader.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "fuzz/harness_support.h"
+#include "indexer/tables/table_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || data[0] != 'P' || data[1] != 'K' || data[2] != 3 || data[3] != 4) return 0;

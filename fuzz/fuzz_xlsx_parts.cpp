@@ -2,11 +2,11 @@
 // (workbook.xml, sharedStrings.xml, sheet1.xml; see SplitParts) that go into a
 // stored zip with fixed relationships, so the fuzzer's changes reach the
 // workbook's sheet list, the shared strings and the rows as they are.
-#include "fuzz/harness_support.h"
-#include "indexer/tables/table_reader.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "fuzz/harness_support.h"
+#include "indexer/tables/table_reader.h"
 
 namespace {
 

@@ -3,18 +3,17 @@
 // process one after another, never at the same time.
 #include "fuzz/harness_support.h"
 
-#include "indexer/tables/table_reader.h"
-
 #include <zip.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "indexer/tables/table_reader.h"
 
 namespace tavik::fuzz {
 
@@ -40,7 +39,8 @@ const QString& ScratchDir() {
 QString WriteScratch(const QString& name, QByteArrayView bytes) {
   const QString path = ScratchDir() + name;
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes.data(), bytes.size()) != bytes.size())
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      f.write(bytes.data(), bytes.size()) != bytes.size())
     std::abort();
   return path;
 }

@@ -30,8 +30,8 @@ QString FormatGeneralDate(const QDateTime& value, const QLocale& locale) {
 }
 
 std::optional<QDateTime> ParseMonthDayYear(const QString& text) {
-  static const QRegularExpression kForm(
-      QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{1,4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\s*([AaPp][Mm]))?)?\s*$)"));
+  static const QRegularExpression kForm(QStringLiteral(
+      R"(^\s*(\d{1,2})/(\d{1,2})/(\d{1,4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\s*([AaPp][Mm]))?)?\s*$)"));
   const QRegularExpressionMatch m = kForm.match(text);
   if (!m.hasMatch()) return std::nullopt;
   const QDate date(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());

@@ -17,7 +17,7 @@ TEST(ParseMonthDayYear, ReadsTheComposedAndInitialTexts) {
       {"6/5/2000 14:30", QDateTime(QDate(2000, 6, 5), QTime(14, 30, 0))},
       {"6/5/2000", QDateTime(QDate(2000, 6, 5), QTime(0, 0, 0))},
       {"2/30/2000 1:00:00 AM", QDateTime()},  // no such day
-      {"13/1/2000", QDateTime()},              // month first: no month 13
+      {"13/1/2000", QDateTime()},             // month first: no month 13
       {"1/1/2000 13:00:00 PM", QDateTime()},
       {"abc", QDateTime()},
       {"", QDateTime()},

@@ -14,16 +14,16 @@ struct Case {
 TEST(EndsWithExtension, MatchesAtTheEndOrOneCharacterBeforeIgnoringCase) {
   const Case cases[] = {
       {"/a/NOTE.TXT", ".txt", true},
-      {"/a/note.txt2", ".txt", true},     // one trailing character is allowed
+      {"/a/note.txt2", ".txt", true},  // one trailing character is allowed
       {"/a/page.html", ".htm", true},
       {"/a/note.txt.bak", ".txt", false},
       {"/a/note.txtxx", ".txt", false},
-      {".txt", ".txt", false},            // the extension must be shorter than the path
+      {".txt", ".txt", false},  // the extension must be shorter than the path
       {"a.txt", ".txt", true},
-      {"x", "", true},                    // an empty entry matches any path...
-      {"", "", false},                    // ...but not an empty one
+      {"x", "", true},  // an empty entry matches any path...
+      {"", "", false},  // ...but not an empty one
       {"", ".txt", false},
-      {"/a/ÄRGER.ÖL", ".öl", true},       // case folding beyond ASCII
+      {"/a/ÄRGER.ÖL", ".öl", true},  // case folding beyond ASCII
   };
   for (const Case& c : cases)
     EXPECT_EQ(EndsWithExtension(QString::fromUtf8(c.path), QString::fromUtf8(c.ext)), c.expected)

@@ -2,13 +2,12 @@
 // file system reports for the content, and the one the indexer compares too.
 #include "options/file_filter.h"
 
-#include "options/extensions.h"
-
 #include <QFileInfo>
 #include <QLocale>
-
 #include <cmath>
 #include <limits>
+
+#include "options/extensions.h"
 
 namespace tavik {
 

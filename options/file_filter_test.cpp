@@ -1,11 +1,11 @@
 #include "options/file_filter.h"
 
-#include "options/dates.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "options/dates.h"
 
 namespace tavik {
 namespace {
@@ -134,10 +134,8 @@ TEST(ParseKBytes, RoundsHalfToEvenAndRefusesWhatDoesNotFit) {
     const char* text;
     std::optional<qint32> expected;
   } const cases[] = {
-      {"0", 0},          {"1000000000", 1000000000}, {" 12 ", 12},
-      {"2.5", 2},        {"3.5", 4},                 {"-1", -1},
-      {"abc", {}},       {"", {}},                   {"99999999999", {}},
-      {"1e3", 1000},
+      {"0", 0}, {"1000000000", 1000000000}, {" 12 ", 12},  {"2.5", 2}, {"3.5", 4}, {"-1", -1}, {"abc", {}},
+      {"", {}}, {"99999999999", {}},        {"1e3", 1000},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseKBytes(QString::fromUtf8(c.text)), c.expected) << c.text;
 }

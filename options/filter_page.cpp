@@ -56,9 +56,17 @@ FilterSettings FilterPage::Settings() const {
 }
 
 FilterPage::Snapshot FilterPage::Save() const {
-  return {lstFilterByType.items(), lstFilterAvailable.items(), FilterExtensions, FilterAvailableExtensions,
-          chkFilterType, txtFilterMinSize, txtFilterMaxSize, chkFilterSize,
-          lblFilterStart, lblFilterEnd, chkFilterTD};
+  return {lstFilterByType.items(),
+          lstFilterAvailable.items(),
+          FilterExtensions,
+          FilterAvailableExtensions,
+          chkFilterType,
+          txtFilterMinSize,
+          txtFilterMaxSize,
+          chkFilterSize,
+          lblFilterStart,
+          lblFilterEnd,
+          chkFilterTD};
 }
 
 void FilterPage::RestoreLists(const Snapshot& s) {

@@ -4,15 +4,14 @@
 // chosen with "Set" counts at once.
 #pragma once
 
-#include "options/dates.h"
-#include "options/file_filter.h"
-#include "options/list_box.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
+
+#include "options/dates.h"
+#include "options/file_filter.h"
+#include "options/list_box.h"
 
 namespace tavik {
 

@@ -54,9 +54,7 @@ void Options::InitFT() {
   Changed();
 }
 
-void Options::SaveOptions() {
-  m_snapshot = {m_schedule.Save(), m_wordIndex.Save(), m_filters.Save()};
-}
+void Options::SaveOptions() { m_snapshot = {m_schedule.Save(), m_wordIndex.Save(), m_filters.Save()}; }
 
 void Options::RestoreOptions() {
   m_schedule.Restore(m_snapshot.schedule);

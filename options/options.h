@@ -9,6 +9,8 @@
 // when told that something changed.
 #pragma once
 
+#include <functional>
+
 #include "common/ports.h"
 #include "common/shared_state.h"
 #include "options/clock.h"
@@ -17,8 +19,6 @@
 #include "options/schedule_page.h"
 #include "options/source_tests.h"
 #include "options/word_index_page.h"
-
-#include <functional>
 
 namespace tavik {
 

@@ -1,15 +1,15 @@
 #include "options/options.h"
 
-#include "common/testsupport/test_support.h"
-#include "options/dates.h"
-#include "options/testsupport/options_fakes.h"
-#include "options/volumes.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "common/testsupport/test_support.h"
+#include "options/dates.h"
+#include "options/testsupport/options_fakes.h"
+#include "options/volumes.h"
 
 namespace tavik {
 namespace {

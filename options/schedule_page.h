@@ -3,11 +3,11 @@
 // box and the date only at Apply.
 #pragma once
 
-#include "options/schedule.h"
-
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+
+#include "options/schedule.h"
 
 namespace tavik {
 

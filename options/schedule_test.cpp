@@ -44,7 +44,8 @@ TEST(Schedule, IsTimeIsTheWholeChosenHourOfTheChosenDate) {
 
 TEST(Schedule, OnceRunsOnceAndAPassedOnceNeverRuns) {
   Schedule once = Make(kScheduleOnce, QDate(2000, 6, 5), 14);
-  EXPECT_EQ(RunFor(once, QDate(2000, 6, 1), 10), std::vector<QDateTime>{QDateTime(QDate(2000, 6, 5), QTime(14, 0))});
+  EXPECT_EQ(RunFor(once, QDate(2000, 6, 1), 10),
+            std::vector<QDateTime>{QDateTime(QDate(2000, 6, 5), QTime(14, 0))});
   EXPECT_FALSE(once.isScheduledUpdate());
 
   Schedule passed = Make(kScheduleOnce, QDate(2000, 6, 5), 14);

@@ -9,10 +9,7 @@ namespace tavik {
 
 ScheduleTimer::ScheduleTimer(Options& options, const SharedState& state, LogSink& log,
                              std::function<void()> createIndex)
-    : m_options(options),
-      m_state(state),
-      m_log(log),
-      m_createIndex(std::move(createIndex)) {}
+    : m_options(options), m_state(state), m_log(log), m_createIndex(std::move(createIndex)) {}
 
 bool ScheduleTimer::TimerSchedule_Timer() {
   if (m_running || !m_options.isScheduledUpdate() || m_state.IndexBusy) return false;

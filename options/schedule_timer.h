@@ -4,11 +4,11 @@
 // and move the schedule on. The clock and the index creation are passed in.
 #pragma once
 
+#include <functional>
+
 #include "common/ports.h"
 #include "common/shared_state.h"
 #include "options/options.h"
-
-#include <functional>
 
 namespace tavik {
 

@@ -1,9 +1,9 @@
 #include "options/schedule_timer.h"
 
+#include <gtest/gtest.h>
+
 #include "common/testsupport/test_support.h"
 #include "options/testsupport/options_fakes.h"
-
-#include <gtest/gtest.h>
 
 namespace tavik {
 namespace {

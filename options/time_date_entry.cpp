@@ -2,9 +2,9 @@
 // it does not depend on whether the locale writes a 12-hour clock.
 #include "options/time_date_entry.h"
 
-#include "options/dates.h"
-
 #include <algorithm>
+
+#include "options/dates.h"
 
 namespace tavik {
 
@@ -34,8 +34,8 @@ void TimeDateEntry::SetDate(const QDateTime& dateFilter) {
 }
 
 QString TimeDateEntry::ComposeText() const {
-  const QString suffix =
-      optFilterTDAM ? (sldFilterHour == 12 ? QStringLiteral("PM") : QStringLiteral("AM")) : QStringLiteral("PM");
+  const QString suffix = optFilterTDAM ? (sldFilterHour == 12 ? QStringLiteral("PM") : QStringLiteral("AM"))
+                                       : QStringLiteral("PM");
   return QStringLiteral("%1/%2/%3 %4:%5:00 %6")
       .arg(CalendarFilterTD.month())
       .arg(CalendarFilterTD.day())

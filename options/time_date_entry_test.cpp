@@ -38,7 +38,7 @@ TEST(TimeDateEntry, SetDateLoadsTwelveHourClock) {
     int hour;
     bool pm;
   } const cases[] = {
-      {QTime(15, 30), 3, true}, {QTime(12, 0), 12, true}, {QTime(0, 45), 12, false},
+      {QTime(15, 30), 3, true}, {QTime(12, 0), 12, true},  {QTime(0, 45), 12, false},
       {QTime(9, 5), 9, false},  {QTime(23, 59), 11, true},
   };
   for (const auto& c : cases) {

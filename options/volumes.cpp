@@ -3,11 +3,11 @@
 // parent first so that a chosen-but-gone directory still names its volume.
 #include "options/volumes.h"
 
-#include "common/paths.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+
+#include "common/paths.h"
 
 namespace tavik {
 

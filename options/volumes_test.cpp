@@ -1,9 +1,9 @@
 #include "options/volumes.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace tavik {
 namespace {
@@ -29,7 +29,8 @@ TEST(Volumes, AVolumeThatIsNotThereIsNotReadyAndHasNoFreeSpace) {
 
 TEST(Volumes, MountedVolumesAreListedAndCaptionedRootAndLabel) {
   EXPECT_FALSE(MountedVolumes().empty());
-  EXPECT_EQ((Volume{QStringLiteral("/media/d"), QStringLiteral("DATA")}.Caption()), QStringLiteral("/media/d [DATA]"));
+  EXPECT_EQ((Volume{QStringLiteral("/media/d"), QStringLiteral("DATA")}.Caption()),
+            QStringLiteral("/media/d [DATA]"));
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 // saved is always what is shown.
 #include "options/word_index_page.h"
 
+#include <QDir>
+
 #include "common/paths.h"
 #include "options/extensions.h"
 #include "options/volumes.h"
-
-#include <QDir>
 
 namespace tavik {
 

@@ -4,14 +4,13 @@
 // as a directory is chosen.
 #pragma once
 
+#include <QStringList>
+#include <functional>
+#include <optional>
+
 #include "common/shared_state.h"
 #include "options/list_box.h"
 #include "options/options_store.h"
-
-#include <QStringList>
-
-#include <functional>
-#include <optional>
 
 namespace tavik {
 
@@ -62,7 +61,7 @@ class WordIndexPage {
   OptionsStore* store() const { return m_store; }
 
   struct Snapshot {
-    QStringList indexBox, availableBox;        // the list boxes as on the screen
+    QStringList indexBox, availableBox;  // the list boxes as on the screen
     QStringList indexWorking, availableWorking;
     QString dirDeposit, driveDeposit;
     bool depositChosen = false;

@@ -7,10 +7,10 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QByteArray>
-#include <cstring>
-#include <cstdio>
-#include <cerrno>
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace tavik {
@@ -353,7 +353,8 @@ Status Database::Rollback() {
 Status CreateStoreFile(const QString& path, const QString& password,
                        const std::function<Status(Database&)>& build) {
   const QString partial = path + QStringLiteral(".part");
-  for (const QString& stale : {partial, partial + QStringLiteral("-journal"), partial + QStringLiteral("-wal")})
+  for (const QString& stale :
+       {partial, partial + QStringLiteral("-journal"), partial + QStringLiteral("-wal")})
     QFile::remove(stale);
   Status status;
   {
@@ -365,8 +366,10 @@ Status CreateStoreFile(const QString& path, const QString& password,
   // engine would replay them into the new file.
   if (status.ok())
     for (const char* sidecar : {"-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(sidecar));
-  if (status.ok() && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
-    status = Status::Error(ErrorKind::IoError, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+  if (status.ok() &&
+      std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
+    status = Status::Error(ErrorKind::IoError,
+                           QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   if (!status.ok()) QFile::remove(partial);
   return status;
 }

@@ -168,8 +168,10 @@ TEST_F(HostileInputsTest, ABrokenTableNeitherHidesItsNeighboursNorPassesUnnotice
   const CliResult r = Index();
   EXPECT_EQ(Found(QStringLiteral("fineword")), QStringList{"bad first/"});
   for (const char* name : {"zclaims", "ztoolong", "zcut", "aclaims"})
-    EXPECT_TRUE(r.out.contains(QStringLiteral("ERROR: Failed to process table.\nWARNING: Table ") + QLatin1String(name)))
-        << name << "\n" << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("ERROR: Failed to process table.\nWARNING: Table ") +
+                               QLatin1String(name)))
+        << name << "\n"
+        << r.out.toStdString();
 }
 
 // A PDF whose content inflates without end (16 GiB from 16 MB, about 100 s of
@@ -184,7 +186,8 @@ TEST_F(HostileInputsTest, APdfWhoseContentInflatesWithoutEndIsStoppedInTime) {
   const CliResult r = RunCli(IndexArgs(m_setup, m_tree), 60'000, WithoutOfficeSuite(m_noPath));
   EXPECT_FALSE(r.timedOut) << "still reading the PDF after 60 s";
   EXPECT_EQ(Found(QStringLiteral("goodword")), QStringList{"good.txt"});
-  EXPECT_TRUE(r.out.contains(QStringLiteral("WARNING: ") + m_tree + QStringLiteral("endless.pdf: tavik-pdftext: no result within")))
+  EXPECT_TRUE(r.out.contains(QStringLiteral("WARNING: ") + m_tree +
+                             QStringLiteral("endless.pdf: tavik-pdftext: no result within")))
       << r.out.toStdString();
 }
 

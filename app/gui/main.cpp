@@ -1,5 +1,9 @@
 // Entry of the windowed program: the setup directory, the command line, the
 // main window and the event loop.
+#include <QApplication>
+#include <exception>
+#include <memory>
+
 #include "app/command_line.h"
 #include "app/gui/main_window.h"
 #include "app/gui/message_box_prompt.h"
@@ -9,11 +13,6 @@
 #include "common/paths.h"
 #include "options/clock.h"
 #include "results/gui/browser_window.h"
-
-#include <QApplication>
-
-#include <exception>
-#include <memory>
 
 int main(int argc, char* argv[]) {
   tavik::PrepareWebEngine();

@@ -1,8 +1,6 @@
 // Builds the main window's controls: the tab strip with its three panels, the
 // output log, the menus and the result pop-up menu. Names, captions, keys and
 // tool tips are the ones the rest of the program and its tests look for.
-#include "app/gui/main_window.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +24,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "app/gui/main_window.h"
 
 namespace tavik {
 
@@ -104,7 +104,8 @@ QWidget* MainWindow::BuildSearchPanel() {
   auto* queryLayout = new QVBoxLayout(frmSQuery);
   queryLayout->addWidget(txtSearchQuery);
   auto* kinds = new QHBoxLayout;
-  for (QRadioButton* b : {optAllWords, optAnyWords, optIntelligentPhrase, optExactPhrase}) kinds->addWidget(b);
+  for (QRadioButton* b : {optAllWords, optAnyWords, optIntelligentPhrase, optExactPhrase})
+    kinds->addWidget(b);
   kinds->addStretch();
   queryLayout->addLayout(kinds);
 

@@ -263,10 +263,7 @@ class MainWindowTest : public QObject {
     Find<QTabBar>("tbsMF")->setCurrentIndex(2);
     int pumps = 0;
     m_pump.onPump = [&] {
-      if (Pane("txtWILog")
-              ->toPlainText()
-              .contains(QStringLiteral("Searching : ") + underway) &&
-          ++pumps == 3)
+      if (Pane("txtWILog")->toPlainText().contains(QStringLiteral("Searching : ") + underway) && ++pumps == 3)
         m_window->Shutdown();
     };
     QTest::mouseClick(Find<QPushButton>("cmdCreate"), Qt::LeftButton);

@@ -1,9 +1,9 @@
 #include "common/testsupport/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
-
-#include <gtest/gtest.h>
 
 namespace tavik::test {
 

@@ -1,16 +1,15 @@
 // Fakes for the core's ports and small helpers for tests.
 #pragma once
 
-#include "common/ports.h"
-
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "common/ports.h"
 
 namespace tavik::test {
 

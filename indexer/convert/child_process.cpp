@@ -2,15 +2,14 @@
 // its own process group so a timeout can end it together with its descendants.
 #include "indexer/convert/child_process.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-
 #include <algorithm>
-
-#include <signal.h>
-#include <unistd.h>
 
 namespace tavik {
 namespace {
@@ -36,7 +35,8 @@ Result<QByteArray> RunTool(const QString& program, const QStringList& arguments,
   process.setChildProcessModifier([] { ::setpgid(0, 0); });
   process.start(QIODevice::ReadOnly);
   if (!process.waitForStarted(10'000))
-    return Status::Error(ErrorKind::NotFound, name + QStringLiteral(": cannot be started (") + process.errorString() + u')');
+    return Status::Error(ErrorKind::NotFound,
+                         name + QStringLiteral(": cannot be started (") + process.errorString() + u')');
 
   const QDeadlineTimer deadline(limits.timeoutMs);
   QByteArray output;
@@ -44,15 +44,17 @@ Result<QByteArray> RunTool(const QString& program, const QStringList& arguments,
     if (process.state() == QProcess::NotRunning) break;
     if (deadline.hasExpired()) {
       KillGroup(process);
-      return Status::Error(ErrorKind::Aborted,
-                           name + QStringLiteral(": no result within %1 s; stopped").arg(limits.timeoutMs / 1000));
+      return Status::Error(
+          ErrorKind::Aborted,
+          name + QStringLiteral(": no result within %1 s; stopped").arg(limits.timeoutMs / 1000));
     }
     process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 200)));
     output += process.readAllStandardOutput();
     if (output.size() > limits.maxOutputBytes) {
       KillGroup(process);
-      return Status::Error(ErrorKind::Unsupported,
-                           name + QStringLiteral(": more than %1 bytes of output; stopped").arg(limits.maxOutputBytes));
+      return Status::Error(
+          ErrorKind::Unsupported,
+          name + QStringLiteral(": more than %1 bytes of output; stopped").arg(limits.maxOutputBytes));
     }
   }
   output += process.readAllStandardOutput();
@@ -62,7 +64,8 @@ Result<QByteArray> RunTool(const QString& program, const QStringList& arguments,
   if (process.exitStatus() != QProcess::NormalExit)
     return Status::Error(ErrorKind::Internal, name + QStringLiteral(": crashed"));
   if (process.exitCode() != 0)
-    return Status::Error(ErrorKind::Internal, name + QStringLiteral(": failed with exit code %1").arg(process.exitCode()));
+    return Status::Error(ErrorKind::Internal,
+                         name + QStringLiteral(": failed with exit code %1").arg(process.exitCode()));
   return output;
 }
 

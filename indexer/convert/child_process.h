@@ -4,11 +4,11 @@
 // process group is killed, so helpers that start helpers do not linger.
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include "common/result.h"
 
 namespace tavik {
 

@@ -23,7 +23,11 @@ TEST(RunTool, BoundsAndFailures) {
       {{"-c", "kill -SEGV $$"}, {5000, 100}, ErrorKind::Internal, "", "crashed"},
       // The shell's own child (sleep) is killed with it: the group goes.
       {{"-c", "sleep 30; echo late"}, {300, 100}, ErrorKind::Aborted, "", "no result within"},
-      {{"-c", "while :; do echo yyyyyyyyyyyyyyyy; done"}, {10000, 100000}, ErrorKind::Unsupported, "", "output"},
+      {{"-c", "while :; do echo yyyyyyyyyyyyyyyy; done"},
+       {10000, 100000},
+       ErrorKind::Unsupported,
+       "",
+       "output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -34,7 +38,8 @@ TEST(RunTool, BoundsAndFailures) {
     } else {
       ASSERT_FALSE(r.ok());
       EXPECT_EQ(r.status().kind(), c.kind);
-      EXPECT_TRUE(r.status().message().contains(QLatin1String(c.reason))) << r.status().message().toStdString();
+      EXPECT_TRUE(r.status().message().contains(QLatin1String(c.reason)))
+          << r.status().message().toStdString();
       EXPECT_TRUE(r.status().message().startsWith(u"sh:"));
     }
   }
@@ -45,7 +50,8 @@ TEST(RunTool, MissingProgramAndNoShellInterpretation) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.status().kind(), ErrorKind::NotFound);
   // Arguments reach the program as they are: no shell expands them.
-  Result<QByteArray> echo = RunTool(FindProgram(QStringLiteral("echo")), {"$HOME;", "`id`", "*"}, {5000, 100});
+  Result<QByteArray> echo =
+      RunTool(FindProgram(QStringLiteral("echo")), {"$HOME;", "`id`", "*"}, {5000, 100});
   ASSERT_TRUE(echo.ok());
   EXPECT_EQ(*echo, QByteArray("$HOME; `id` *\n"));
 }

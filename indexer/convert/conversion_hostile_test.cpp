@@ -3,24 +3,22 @@
 // valid encoding, a 200 MB text file. Each ends in text or in a failure that names
 // the file and says what was wrong; nothing crashes, hangs, grows without bound or
 // writes to stderr.
-#include "indexer/convert/conversion_limits.h"
-#include "indexer/convert/conversion_service.h"
-#include "indexer/convert/document_text.h"
-#include "indexer/convert/text_line_reader.h"
-
-#include "common/testsupport/test_support.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
-
-#include <gtest/gtest.h>
-#include <zip.h>
-
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
+
+#include "common/testsupport/test_support.h"
+#include "indexer/convert/conversion_limits.h"
+#include "indexer/convert/conversion_service.h"
+#include "indexer/convert/document_text.h"
+#include "indexer/convert/text_line_reader.h"
 
 namespace tavik {
 namespace {
@@ -118,8 +116,8 @@ TEST_F(HostileInputTest, EveryBadDocumentFailsWithItsReason) {
        "exceeds the limit"},
       {WriteZip("nobody.docx", {{"word/other.xml", "<x/>"}}), ErrorKind::Corrupt, "not a Word document"},
       {Truncated("odt/testODFwithOOo3.odt", 0.6, "truncated.odt"), ErrorKind::Corrupt, "not a readable zip"},
-      {WriteZip("nocontent.odt", {{"mimetype", "application/vnd.oasis.opendocument.text"}}), ErrorKind::Corrupt,
-       "no content.xml"},
+      {WriteZip("nocontent.odt", {{"mimetype", "application/vnd.oasis.opendocument.text"}}),
+       ErrorKind::Corrupt, "no content.xml"},
       {Write("garbage.pdf", "%PDF-1.4\nthis is not a pdf body"), ErrorKind::Corrupt, "not a readable PDF"},
       {Write("empty.pdf", ""), ErrorKind::Corrupt, "not a readable PDF"},
       // poppler finds no trailer in a PDF cut short and gives up on the whole file.
@@ -128,12 +126,15 @@ TEST_F(HostileInputTest, EveryBadDocumentFailsWithItsReason) {
       {Write("empty.rtf", ""), ErrorKind::Corrupt, "not an RTF document"},
       {Write("text.doc", "just a few words"), ErrorKind::Corrupt, "not a Word 97-2003 document"},
       {Truncated("doc/52420.doc", 0.125, "truncated.doc"), ErrorKind::Internal, "exit code"},
-      {Write("binary.txt", QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20)), ErrorKind::Corrupt,
-       "binary data"},
+      {Write("binary.txt", QByteArray("\x7F"
+                                      "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0",
+                                      20)),
+       ErrorKind::Corrupt, "binary data"},
       {Write("binary.html", QByteArray("<html>\0\0\0\x01\x02\x03", 12)), ErrorKind::Corrupt, "binary data"},
   };
   // A zip whose headers understate an entry is stopped whichever check meets it first.
-  const QString lying = Write("lying.docx", UnderstateSizes(ReadAll(WriteZip("l.docx", {{"word/document.xml", zeros}}))));
+  const QString lying =
+      Write("lying.docx", UnderstateSizes(ReadAll(WriteZip("l.docx", {{"word/document.xml", zeros}}))));
 
   StderrCapture stderrCapture;
   for (const Case& c : cases) {
@@ -154,14 +155,17 @@ TEST_F(HostileInputTest, EveryBadDocumentFailsWithItsReason) {
 // but not at one our reader refused for a bound: it would inflate the bomb too.
 TEST_F(HostileInputTest, ARefusedBombIsNotHandedToTheOfficeSuite) {
   const QString calls = m_dir.filePath(QStringLiteral("suite-calls"));
-  const QString suite = Write(QStringLiteral("fake-suite"), "#!/bin/sh\necho called >> '" + calls.toUtf8() + "'\nexit 1\n");
+  const QString suite =
+      Write(QStringLiteral("fake-suite"), "#!/bin/sh\necho called >> '" + calls.toUtf8() + "'\nexit 1\n");
   QFile::setPermissions(suite, QFile::ReadOwner | QFile::ExeOwner);
   ExtractOptions options;
   options.office = {suite, m_dir.filePath(QStringLiteral("profile")), m_dir.path()};
-  const QString bomb = WriteZip(QStringLiteral("bomb.docx"), {{"word/document.xml", QByteArray(50 << 20, '\0')}});
+  const QString bomb =
+      WriteZip(QStringLiteral("bomb.docx"), {{"word/document.xml", QByteArray(50 << 20, '\0')}});
   EXPECT_EQ(ExtractText(bomb, options).status().kind(), ErrorKind::Unsupported);
   EXPECT_FALSE(QFile::exists(calls)) << "the suite was asked to read a zip bomb";
-  const QString broken = WriteZip(QStringLiteral("broken.docx"), {{"word/document.xml", "<w:document><w:body"}});
+  const QString broken =
+      WriteZip(QStringLiteral("broken.docx"), {{"word/document.xml", "<w:document><w:body"}});
   EXPECT_FALSE(ExtractText(broken, options).ok());
   EXPECT_TRUE(QFile::exists(calls)) << "a document our reader cannot parse gets the suite's reading";
 }
@@ -190,7 +194,10 @@ TEST_F(HostileInputTest, TwoHundredMegabyteTextStreamsOrStopsAtTheBound) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     QByteArray chunk;
-    for (int i = 0; i < 20000; ++i) chunk += "the quick brown fox jumps over the lazy dog 0123456789 " "\n";
+    for (int i = 0; i < 20000; ++i)
+      chunk +=
+          "the quick brown fox jumps over the lazy dog 0123456789 "
+          "\n";
     while (f.size() < (qint64(200) << 20)) {
       f.write(chunk);
       lines += 20000;

@@ -3,6 +3,11 @@
 // size never matters; other documents are held as text between open and close.
 #include "indexer/convert/conversion_service.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+
 #include "indexer/convert/file_stream.h"
 #include "indexer/convert/html_text.h"
 #include "indexer/convert/office_suite.h"
@@ -10,12 +15,6 @@
 #include "indexer/convert/text_decoding.h"
 #include "indexer/convert/text_file.h"
 #include "indexer/convert/text_line_reader.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <functional>
 
 namespace tavik {
 namespace {
@@ -62,7 +61,8 @@ bool ConversionService::LocateWord() {
   auto dir = std::make_unique<QTemporaryDir>(QDir(root).filePath(QStringLiteral("tavik-XXXXXX")));
   if (!dir->isValid()) return false;
   // QTemporaryDir makes it 0700 already; say so explicitly, it is the point.
-  QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(dir->path(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   const QString program = !m_settings.officeProgram.isEmpty() ? m_settings.officeProgram
                           : m_settings.useOfficeSuite         ? FindOfficeProgram()
                                                               : QString();
@@ -90,18 +90,22 @@ QString ConversionService::RichWorkFile() const {
 }
 
 Result<ConvertedDocument> ConversionService::OpenDocument(const QString& path) {
-  if (!m_workDir) return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": the conversion service is not running"));
+  if (!m_workDir)
+    return Status::Error(ErrorKind::Invalid,
+                         path + QStringLiteral(": the conversion service is not running"));
   Result<QByteArray> head = ReadFileHead(path, kFormatSniffBytes);
   if (!head) return head.status();
   ConvertedDocument document;
   document.m_path = path;
   document.m_format = DetectFormat(path, *head);
   if (document.m_format == DocumentFormat::Other && !HasOfficeSuite()) {
-    if (LooksBinary(*head)) return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": no reader for this format"));
+    if (LooksBinary(*head))
+      return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": no reader for this format"));
     document.m_format = DocumentFormat::PlainText;
   }
   if (IsTextFormat(document.m_format)) {
-    if (LooksBinary(*head)) return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": binary data, not text"));
+    if (LooksBinary(*head))
+      return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": binary data, not text"));
     // A damaged, cut-short or oversized compressed text fails here, where the
     // caller reports it, rather than halfway through saving its text.
     if (IsCompressedName(path))
@@ -121,7 +125,8 @@ Result<QString> ConversionService::DocumentText(const ConvertedDocument& documen
 }
 
 Status ConversionService::SaveAsText(const ConvertedDocument& document, const QString& target) {
-  if (!document.m_open) return Status::Error(ErrorKind::Invalid, target + QStringLiteral(": no open document"));
+  if (!document.m_open)
+    return Status::Error(ErrorKind::Invalid, target + QStringLiteral(": no open document"));
   if (document.m_format == DocumentFormat::PlainText) {
     return WriteFile(target, [&](QFile& file) {
       QByteArray buffer;
@@ -139,7 +144,8 @@ Status ConversionService::SaveAsText(const ConvertedDocument& document, const QS
 }
 
 Status ConversionService::SaveAsRichText(const ConvertedDocument& document, const QString& target) {
-  if (!document.m_open) return Status::Error(ErrorKind::Invalid, target + QStringLiteral(": no open document"));
+  if (!document.m_open)
+    return Status::Error(ErrorKind::Invalid, target + QStringLiteral(": no open document"));
   const QString title = QFileInfo(document.m_path).fileName();
   switch (document.m_format) {
     case DocumentFormat::PlainText:
@@ -157,9 +163,12 @@ Status ConversionService::SaveAsRichText(const ConvertedDocument& document, cons
       // charset its head declares.
       Result<QByteArray> bytes = ReadTextBytes(document.m_path, m_options.maxTextBytes);
       if (!bytes) return bytes.status();
-      return WriteFile(target, [&](QFile& file) { return WriteBytes(file, "\xEF\xBB\xBF" + DecodeHtml(*bytes).toUtf8()); });
+      return WriteFile(target, [&](QFile& file) {
+        return WriteBytes(file, "\xEF\xBB\xBF" + DecodeHtml(*bytes).toUtf8());
+      });
     }
-    default: break;
+    default:
+      break;
   }
   if (HasOfficeSuite()) {
     Result<QByteArray> page = ConvertWithOfficeSuite(m_options.office, document.m_path, OfficeOutput::Html);

@@ -7,14 +7,13 @@
 // installed, adds formats and renders formatted views. One thread uses it.
 #pragma once
 
-#include "common/result.h"
-#include "indexer/convert/document_text.h"
-
 #include <QString>
 #include <QTemporaryDir>
-
 #include <memory>
 #include <optional>
+
+#include "common/result.h"
+#include "indexer/convert/document_text.h"
 
 namespace tavik {
 
@@ -25,9 +24,9 @@ inline constexpr char kTextWorkFileName[] = "ahdge465hftf766gha.txt";
 inline constexpr char kRichWorkFileName[] = "hgyet6454gfheyr8.rtf";
 
 struct ConversionSettings {
-  QString tempRoot;             // where the work directory is made; empty: the system's
-  bool useOfficeSuite = true;   // look for soffice/libreoffice on PATH
-  QString officeProgram;        // an explicit office program (tests); overrides the search
+  QString tempRoot;            // where the work directory is made; empty: the system's
+  bool useOfficeSuite = true;  // look for soffice/libreoffice on PATH
+  QString officeProgram;       // an explicit office program (tests); overrides the search
 };
 
 // An open document. Text of word-processor formats is read when it is opened;

@@ -2,16 +2,16 @@
 // private work directory, the two work files, text and formatted views.
 #include "indexer/convert/conversion_service.h"
 
-#include "common/testsupport/test_support.h"
-#include "indexer/convert/office_suite.h"
-#include "indexer/convert/text_decoding.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "common/testsupport/test_support.h"
+#include "indexer/convert/office_suite.h"
+#include "indexer/convert/text_decoding.h"
 
 namespace tavik {
 namespace {
@@ -147,7 +147,8 @@ TEST_F(ConversionServiceTest, RichViewWithoutOfficeSuite) {
   Result<ConvertedDocument> doc = service.OpenDocument(path);
   ASSERT_TRUE(doc.ok());
   ASSERT_TRUE(service.SaveAsRichText(*doc, service.RichWorkFile()).ok());
-  EXPECT_TRUE(ReadAll(service.RichWorkFile()).contains("<p>a &lt;b&gt;not bold&lt;/b&gt; &amp; &quot;q&quot;</p>"));
+  EXPECT_TRUE(
+      ReadAll(service.RichWorkFile()).contains("<p>a &lt;b&gt;not bold&lt;/b&gt; &amp; &quot;q&quot;</p>"));
 }
 
 TEST_F(ConversionServiceTest, OfficeSuiteReadsOtherFormatsAndRendersViews) {
@@ -177,7 +178,9 @@ TEST_F(ConversionServiceTest, OfficeSuiteReadsOtherFormatsAndRendersViews) {
   EXPECT_TRUE(page.toLower().contains("<html"));
   // The profile and scratch output stay inside the private directory.
   EXPECT_TRUE(QFileInfo::exists(service.WorkDir() + QStringLiteral("office-profile")));
-  EXPECT_TRUE(QDir(service.WorkDir()).entryList({QStringLiteral("office-*")}, QDir::Dirs).contains(u"office-profile"));
+  EXPECT_TRUE(QDir(service.WorkDir())
+                  .entryList({QStringLiteral("office-*")}, QDir::Dirs)
+                  .contains(u"office-profile"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Format choice and dispatch to the readers; see document_text.h.
 #include "indexer/convert/document_text.h"
 
+#include <QFileInfo>
+
 #include "indexer/convert/file_stream.h"
 #include "indexer/convert/html_text.h"
 #include "indexer/convert/office_xml_text.h"
@@ -10,20 +12,21 @@
 #include "indexer/convert/text_file.h"
 #include "indexer/convert/word_binary_text.h"
 
-#include <QFileInfo>
-
 namespace tavik {
 namespace {
 
 DocumentFormat FormatOfSuffix(const QString& suffix) {
-  static const QStringList kPlain = {
-      "txt", "text", "lnk", "csv", "tsv", "md", "markdown", "log", "ini", "cfg", "conf", "json", "xml",
-      "yml", "yaml", "tex", "sql", "c", "h", "cpp", "hpp", "cc", "py", "sh", "java", "js", "css", "nfo", "diz"};
+  static const QStringList kPlain = {"txt",  "text", "lnk",  "csv",  "tsv", "md",  "markdown", "log",
+                                     "ini",  "cfg",  "conf", "json", "xml", "yml", "yaml",     "tex",
+                                     "sql",  "c",    "h",    "cpp",  "hpp", "cc",  "py",       "sh",
+                                     "java", "js",   "css",  "nfo",  "diz"};
   if (kPlain.contains(suffix)) return DocumentFormat::PlainText;
-  if (suffix == u"htm" || suffix == u"html" || suffix == u"xhtml" || suffix == u"shtml") return DocumentFormat::Html;
+  if (suffix == u"htm" || suffix == u"html" || suffix == u"xhtml" || suffix == u"shtml")
+    return DocumentFormat::Html;
   if (suffix == u"rtf") return DocumentFormat::Rtf;
   if (suffix == u"doc" || suffix == u"dot") return DocumentFormat::WordBinary;
-  if (suffix == u"docx" || suffix == u"docm" || suffix == u"dotx" || suffix == u"dotm") return DocumentFormat::WordXml;
+  if (suffix == u"docx" || suffix == u"docm" || suffix == u"dotx" || suffix == u"dotm")
+    return DocumentFormat::WordXml;
   if (suffix == u"odt" || suffix == u"ott") return DocumentFormat::OpenDocument;
   if (suffix == u"pdf") return DocumentFormat::Pdf;
   return DocumentFormat::Other;
@@ -55,18 +58,25 @@ DocumentFormat FormatOfContent(DocumentFormat byName, QByteArrayView head) {
 
 Result<QString> ReadWithOwnReader(const QString& path, DocumentFormat format, const ExtractOptions& options) {
   switch (format) {
-    case DocumentFormat::PlainText: return ReadPlainTextFile(path, options.maxTextBytes);
-    case DocumentFormat::Html: return ReadHtmlFile(path, options.maxTextBytes);
+    case DocumentFormat::PlainText:
+      return ReadPlainTextFile(path, options.maxTextBytes);
+    case DocumentFormat::Html:
+      return ReadHtmlFile(path, options.maxTextBytes);
     case DocumentFormat::Rtf: {
       Result<QByteArray> bytes = ReadWholeFile(path, kMaxDocumentBytes);
       if (!bytes) return bytes.status();
       return RtfToText(*bytes, path);
     }
-    case DocumentFormat::WordBinary: return WordBinaryToText(path);
-    case DocumentFormat::WordXml: return DocxToText(path);
-    case DocumentFormat::OpenDocument: return OdtToText(path);
-    case DocumentFormat::Pdf: return PdfToText(path);
-    case DocumentFormat::Other: break;
+    case DocumentFormat::WordBinary:
+      return WordBinaryToText(path);
+    case DocumentFormat::WordXml:
+      return DocxToText(path);
+    case DocumentFormat::OpenDocument:
+      return OdtToText(path);
+    case DocumentFormat::Pdf:
+      return PdfToText(path);
+    case DocumentFormat::Other:
+      break;
   }
   return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": no reader for this format"));
 }

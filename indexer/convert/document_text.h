@@ -5,12 +5,12 @@
 // is really RTF is read as RTF).
 #pragma once
 
+#include <QByteArrayView>
+#include <QString>
+
 #include "common/result.h"
 #include "indexer/convert/conversion_limits.h"
 #include "indexer/convert/office_suite.h"
-
-#include <QByteArrayView>
-#include <QString>
 
 namespace tavik {
 

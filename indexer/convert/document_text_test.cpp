@@ -2,10 +2,10 @@
 // words its MANIFEST lists, in whatever script; plus the choice of reader.
 #include "indexer/convert/document_text.h"
 
+#include <gtest/gtest.h>
+
 #include "common/testsupport/test_support.h"
 #include "indexer/convert/pdf_text.h"
-
-#include <gtest/gtest.h>
 
 namespace tavik {
 namespace {
@@ -23,12 +23,16 @@ const Sample kSamples[] = {
      {"Sample Word Document Title", "subtitle", "Nested table", "Signature style", "That’s it!",
       "http://poi.apache.org/"},
      {}},
-    {"doc/52420.doc", {"Министерство", "Беларусь", "радиотехнический", "ЗАДАНИЕ", "Преподаватель-руководитель"}, {}},
+    {"doc/52420.doc",
+     {"Министерство", "Беларусь", "радиотехнический", "ЗАДАНИЕ", "Преподаватель-руководитель"},
+     {}},
     {"docx/testWORD.docx",
      {"Nested table", "Signature style", "That’s it!", "This is the header for our document",
       "This is the footer for our document"},
      {"Keith Bennett"}},
-    {"docx/57312.docx", {"wartością", "ekstensywną", "Kapitał", "przedsiębiorczości", "wytwórczych", "–"}, {}},
+    {"docx/57312.docx",
+     {"wartością", "ekstensywną", "Kapitał", "przedsiębiorczości", "wytwórczych", "–"},
+     {}},
     {"odt/testODFwithOOo3.odt",
      {"difficult test document", "This is of course a simple footnote", "Tika is part of the Lucene project.",
       "rectangle with a blue background", "Third item"},
@@ -86,7 +90,8 @@ TEST(ExtractText, LinesAreParagraphs) {
 TEST(ExtractText, ShortWordDocumentFallsBackToCatdoc) {
   // testdata/short-note.doc: a one-line text saved as .doc by an office suite; its
   // text stream is too small for antiword, which refuses it.
-  Result<QString> text = ExtractText(test::SourceDir() + QStringLiteral("/indexer/convert/testdata/short-note.doc"));
+  Result<QString> text =
+      ExtractText(test::SourceDir() + QStringLiteral("/indexer/convert/testdata/short-note.doc"));
   ASSERT_TRUE(text.ok()) << text.status().message().toStdString();
   EXPECT_TRUE(text->contains(QStringLiteral("Tiny zephyr note")));
 }
@@ -103,8 +108,10 @@ TEST(ExtractText, PdfThroughTheChildIsThePdfInProcess) {
     const Result<QString> child = PdfToText(path);
     const Result<QString> here = PdfToTextInProcess(path);
     ASSERT_EQ(child.ok(), here.ok());
-    if (here.ok()) EXPECT_EQ(*child, *here);
-    else EXPECT_EQ(child.status().message(), here.status().message());
+    if (here.ok())
+      EXPECT_EQ(*child, *here);
+    else
+      EXPECT_EQ(child.status().message(), here.status().message());
     EXPECT_EQ(child.status().kind(), here.status().kind());
   }
   EXPECT_EQ(DecodePdfAnswer("E99 x").status().kind(), ErrorKind::Internal);
@@ -123,7 +130,7 @@ TEST(DetectFormat, NameCorrectedByContentAmongDocuments) {
       {"a.rtf", "%PDF-1.4", DocumentFormat::Pdf},
       {"a.docx", "PK\x03\x04...", DocumentFormat::WordXml},
       {"a.odt", "PK\x03\x04...", DocumentFormat::OpenDocument},
-      {"a.pdf", "garbage", DocumentFormat::Pdf},  // the reader will say what is wrong
+      {"a.pdf", "garbage", DocumentFormat::Pdf},         // the reader will say what is wrong
       {"a.TXT", "%PDF-1.4", DocumentFormat::PlainText},  // text files are what their name says
       {"a.html", "{\\rtf1", DocumentFormat::Html},
       {"a.lnk", "x", DocumentFormat::PlainText},
@@ -132,7 +139,8 @@ TEST(DetectFormat, NameCorrectedByContentAmongDocuments) {
       {"noextension", "%PDF-1.4", DocumentFormat::Pdf},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DetectFormat(QString::fromUtf8(c.name), c.head), c.expected) << c.name << " " << c.head.constData();
+    EXPECT_EQ(DetectFormat(QString::fromUtf8(c.name), c.head), c.expected)
+        << c.name << " " << c.head.constData();
 }
 
 }  // namespace

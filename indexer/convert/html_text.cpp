@@ -3,14 +3,14 @@
 // work is linear however broken the markup.
 #include "indexer/convert/html_text.h"
 
-#include "indexer/convert/html_entities.h"
-#include "indexer/convert/text_decoding.h"
-#include "indexer/convert/text_file.h"
-
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
+
+#include "indexer/convert/html_entities.h"
+#include "indexer/convert/text_decoding.h"
+#include "indexer/convert/text_file.h"
 
 namespace tavik {
 namespace {
@@ -26,13 +26,13 @@ enum class TagKind { Inline, Block, Cell, LineBreak, Pre, RawText };
 
 TagKind KindOf(std::string_view name) {
   static constexpr std::string_view kBlocks[] = {
-      "address", "article", "aside",  "blockquote", "body",   "caption", "center", "dd",       "details",
-      "dialog",  "dir",     "div",    "dl",         "dt",     "fieldset", "figcaption", "figure", "footer",
-      "form",    "frame",   "frameset", "h1",       "h2",     "h3",      "h4",     "h5",       "h6",
-      "head",    "header",  "hgroup", "hr",         "html",   "iframe",  "legend", "li",       "listing",
-      "main",    "menu",    "nav",    "noframes",   "ol",     "optgroup", "option", "p",       "section",
-      "select",  "summary", "table",  "tbody",      "textarea", "tfoot", "thead",  "title",    "tr",
-      "ul",      "xmp"};
+      "address", "article",  "aside",  "blockquote", "body",     "caption", "center",   "dd",
+      "details", "dialog",   "dir",    "div",        "dl",       "dt",      "fieldset", "figcaption",
+      "figure",  "footer",   "form",   "frame",      "frameset", "h1",      "h2",       "h3",
+      "h4",      "h5",       "h6",     "head",       "header",   "hgroup",  "hr",       "html",
+      "iframe",  "legend",   "li",     "listing",    "main",     "menu",    "nav",      "noframes",
+      "ol",      "optgroup", "option", "p",          "section",  "select",  "summary",  "table",
+      "tbody",   "textarea", "tfoot",  "thead",      "title",    "tr",      "ul",       "xmp"};
   if (name == "br") return TagKind::LineBreak;
   if (name == "td" || name == "th") return TagKind::Cell;
   if (name == "pre") return TagKind::Pre;
@@ -201,10 +201,17 @@ class HtmlScanner {
 
   void StartTag(TagKind kind, const std::string& name) {
     switch (kind) {
-      case TagKind::Inline: return;
-      case TagKind::Block: m_sink.Block(); return;
-      case TagKind::Cell: m_sink.Tab(); return;
-      case TagKind::LineBreak: m_sink.LineBreak(); return;
+      case TagKind::Inline:
+        return;
+      case TagKind::Block:
+        m_sink.Block();
+        return;
+      case TagKind::Cell:
+        m_sink.Tab();
+        return;
+      case TagKind::LineBreak:
+        m_sink.LineBreak();
+        return;
       case TagKind::Pre:
         m_sink.Block();
         ++m_preDepth;
@@ -220,15 +227,22 @@ class HtmlScanner {
 
   void EndTag(TagKind kind) {
     switch (kind) {
-      case TagKind::Block: m_sink.Block(); return;
+      case TagKind::Block:
+        m_sink.Block();
+        return;
       case TagKind::Pre:
         m_sink.Block();
         if (m_preDepth > 0) --m_preDepth;
         return;
-      case TagKind::Cell: m_sink.Space(); return;
-      case TagKind::LineBreak: m_sink.LineBreak(); return;  // "</br>" acts as <br>
+      case TagKind::Cell:
+        m_sink.Space();
+        return;
+      case TagKind::LineBreak:
+        m_sink.LineBreak();
+        return;  // "</br>" acts as <br>
       case TagKind::Inline:
-      case TagKind::RawText: return;
+      case TagKind::RawText:
+        return;
     }
   }
 
@@ -244,9 +258,12 @@ class HtmlScanner {
       while (j < m_n) {
         const char16_t c = m_s[j].unicode();
         int d = -1;
-        if (c >= u'0' && c <= u'9') d = c - u'0';
-        else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-        else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+        if (c >= u'0' && c <= u'9')
+          d = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+          d = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+          d = c - u'A' + 10;
         if (d < 0) break;
         value = std::min<char32_t>(value * (hex ? 16 : 10) + char32_t(d), 0x110000);
         ++j;
@@ -335,7 +352,8 @@ QString DecodeHtml(QByteArrayView bytes) {
   if (DetectBom(bytes) != Bom::None) return DecodePlainText(bytes);
   const QByteArray label = DeclaredHtmlCharset(bytes);
   QString text;
-  if (!label.isEmpty() && !(label.startsWith("utf-8") || label == "utf8") && DecodeWithCharset(bytes, label, text))
+  if (!label.isEmpty() && !(label.startsWith("utf-8") || label == "utf8") &&
+      DecodeWithCharset(bytes, label, text))
     return text;
   return DecodePlainText(bytes);
 }

@@ -3,13 +3,13 @@
 // The page's declared charset decides its decoding.
 #pragma once
 
-#include "common/result.h"
-#include "indexer/convert/conversion_limits.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+
+#include "common/result.h"
+#include "indexer/convert/conversion_limits.h"
 
 namespace tavik {
 

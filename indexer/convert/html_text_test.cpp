@@ -65,11 +65,12 @@ TEST(DecodeHtml, DeclaredCharsetWins) {
       {"<meta http-equiv='Content-Type' content='text/html; charset = koi8-r'>\xED\xC9\xD2", "koi8-r",
        QStringLiteral("Мир")},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><p>\xB1", "iso-8859-2", QStringLiteral("ą")},
-      {"<p>\xD0\x9C\xD0\xB8\xD1\x80</p>", "", QStringLiteral("Мир")},                 // undeclared UTF-8
-      {"<p>caf\xE9</p>", "", QStringLiteral("café")},                                  // undeclared, not UTF-8
-      {"<meta charset=utf-8><p>caf\xE9", "utf-8", QStringLiteral("café")},             // declared UTF-8 but is not
-      {"<meta charset=bogus-9><p>caf\xE9", "bogus-9", QStringLiteral("café")},         // unknown label
-      {"\xEF\xBB\xBF<meta charset=windows-1251><p>\xD0\x9C", "windows-1251", QStringLiteral("М")},  // BOM wins
+      {"<p>\xD0\x9C\xD0\xB8\xD1\x80</p>", "", QStringLiteral("Мир")},           // undeclared UTF-8
+      {"<p>caf\xE9</p>", "", QStringLiteral("café")},                           // undeclared, not UTF-8
+      {"<meta charset=utf-8><p>caf\xE9", "utf-8", QStringLiteral("café")},      // declared UTF-8 but is not
+      {"<meta charset=bogus-9><p>caf\xE9", "bogus-9", QStringLiteral("café")},  // unknown label
+      {"\xEF\xBB\xBF<meta charset=windows-1251><p>\xD0\x9C", "windows-1251",
+       QStringLiteral("М")},  // BOM wins
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DeclaredHtmlCharset(c.bytes), c.declared) << c.bytes.constData();

@@ -3,14 +3,14 @@
 // with the directory.
 #include "indexer/convert/office_suite.h"
 
-#include "indexer/convert/child_process.h"
-#include "indexer/convert/conversion_limits.h"
-#include "indexer/convert/text_file.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include "indexer/convert/child_process.h"
+#include "indexer/convert/conversion_limits.h"
+#include "indexer/convert/text_file.h"
 
 namespace tavik {
 
@@ -20,26 +20,38 @@ QString FindOfficeProgram() {
   return program;
 }
 
-Result<QByteArray> ConvertWithOfficeSuite(const OfficeSuite& suite, const QString& path, OfficeOutput output) {
-  if (!suite.usable()) return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": no office suite available"));
+Result<QByteArray> ConvertWithOfficeSuite(const OfficeSuite& suite, const QString& path,
+                                          OfficeOutput output) {
+  if (!suite.usable())
+    return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": no office suite available"));
   const QFileInfo input(path);
   if (!input.isFile()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
   QTemporaryDir out(QDir(suite.scratchDir).filePath(QStringLiteral("office-XXXXXX")));
   if (!out.isValid())
-    return Status::Error(ErrorKind::IoError, suite.scratchDir + QStringLiteral(": cannot make a conversion directory"));
+    return Status::Error(ErrorKind::IoError,
+                         suite.scratchDir + QStringLiteral(": cannot make a conversion directory"));
   const QString filter = output == OfficeOutput::Text ? QStringLiteral("txt:Text (encoded):UTF8")
                                                       : QStringLiteral("html:HTML (StarWriter)");
   const QStringList arguments = {
-      QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--nologo"),
-      QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"), QStringLiteral("--nodefault"),
+      QStringLiteral("--headless"),
+      QStringLiteral("--invisible"),
+      QStringLiteral("--nologo"),
+      QStringLiteral("--norestore"),
+      QStringLiteral("--nolockcheck"),
+      QStringLiteral("--nodefault"),
       QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(suite.profileDir).toString(),
-      QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), out.path(), input.absoluteFilePath()};
+      QStringLiteral("--convert-to"),
+      filter,
+      QStringLiteral("--outdir"),
+      out.path(),
+      input.absoluteFilePath()};
   Result<QByteArray> run = RunTool(suite.program, arguments, {kOfficeTimeoutMs, kMaxToolOutputBytes});
   if (!run) return Status::Error(run.status().kind(), path + QStringLiteral(": ") + run.status().message());
   const QString suffix = output == OfficeOutput::Text ? QStringLiteral("*.txt") : QStringLiteral("*.html");
   const QStringList written = QDir(out.path()).entryList({suffix}, QDir::Files);
   if (written.isEmpty())
-    return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": the office suite could not convert the file"));
+    return Status::Error(ErrorKind::Corrupt,
+                         path + QStringLiteral(": the office suite could not convert the file"));
   return ReadWholeFile(QDir(out.path()).filePath(written.first()), kMaxToolOutputBytes);
 }
 

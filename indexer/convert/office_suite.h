@@ -5,10 +5,10 @@
 // One conversion at a time per profile.
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "common/result.h"
 
 namespace tavik {
 

@@ -4,16 +4,14 @@
 // differ in prefixes, never in the names that carry text.
 #include "indexer/convert/office_xml_text.h"
 
-#include "indexer/convert/conversion_limits.h"
-#include "indexer/convert/zip_archive.h"
-
 #include <QRegularExpression>
-
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstring>
+#include <pugixml.hpp>
 #include <string_view>
+
+#include "indexer/convert/conversion_limits.h"
+#include "indexer/convert/zip_archive.h"
 
 namespace tavik {
 namespace {
@@ -33,7 +31,8 @@ Action ClassifyWord(std::string_view n) {
   // Property blocks (pPr, rPr, sectPr, tblPr ...) hold no text but do hold tab
   // stops named "tab"; the fallback copy of alternate content repeats its choice.
   if (n.size() > 2 && n.substr(n.size() - 2) == "Pr") return Action::Skip;
-  if (n == "delText" || n == "instrText" || n == "fldData" || n == "Fallback" || n == "sym") return Action::Skip;
+  if (n == "delText" || n == "instrText" || n == "fldData" || n == "Fallback" || n == "sym")
+    return Action::Skip;
   return Action::Descend;
 }
 
@@ -92,15 +91,23 @@ class XmlTextWalker {
     }
     if (node.type() != pugi::node_element) return false;
     switch (Classify(node)) {
-      case Action::Descend: return true;
-      case Action::Skip: return false;
+      case Action::Descend:
+        return true;
+      case Action::Skip:
+        return false;
       case Action::Paragraph:
         if (!m_out.isEmpty() && !m_out.endsWith(u'\n')) Append(u"\n");  // a paragraph inside a paragraph
         ++m_paragraphDepth;
         return true;
-      case Action::LineBreak: Append(u"\n"); return false;
-      case Action::Tab: Append(u"\t"); return false;
-      case Action::Hyphen: Append(u"-"); return false;
+      case Action::LineBreak:
+        Append(u"\n");
+        return false;
+      case Action::Tab:
+        Append(u"\t");
+        return false;
+      case Action::Hyphen:
+        Append(u"-");
+        return false;
       case Action::Spaces: {
         const int count = qBound(1, node.attribute("text:c").as_int(1), 100);
         Append(QString(count, u' '));
@@ -172,7 +179,8 @@ QString MainDocumentPart(ZipArchive& zip) {
   return QStringLiteral("word/document.xml");
 }
 
-Status AppendPart(ZipArchive& zip, const QString& part, OfficeXml flavor, QString& out, const char* subtree = nullptr) {
+Status AppendPart(ZipArchive& zip, const QString& part, OfficeXml flavor, QString& out,
+                  const char* subtree = nullptr) {
   Result<QByteArray> xml = zip.Read(part, kMaxXmlPartBytes);
   if (!xml) return xml.status();
   return AppendOfficeXmlText(*xml, flavor, out, zip.path() + QStringLiteral(": ") + part, subtree);
@@ -183,8 +191,8 @@ Status AppendPart(ZipArchive& zip, const QString& part, OfficeXml flavor, QStrin
 Status AppendOfficeXmlText(QByteArrayView xml, OfficeXml flavor, QString& out, const QString& where,
                            const char* subtree) {
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(xml.data(), size_t(xml.size()), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed = doc.load_buffer(
+      xml.data(), size_t(xml.size()), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
   if (!parsed)
     return Status::Error(ErrorKind::Corrupt, where + QStringLiteral(": malformed XML at byte %1 (%2)")
                                                          .arg(parsed.offset)
@@ -192,7 +200,8 @@ Status AppendOfficeXmlText(QByteArrayView xml, OfficeXml flavor, QString& out, c
   pugi::xml_node root = subtree ? FindElement(doc, subtree) : pugi::xml_node(doc);
   if (!root) return Status::Ok();
   if (!XmlTextWalker(flavor, out).Walk(root))
-    return Status::Error(ErrorKind::Corrupt, where + QStringLiteral(": XML nested deeper than %1").arg(kMaxXmlDepth));
+    return Status::Error(ErrorKind::Corrupt,
+                         where + QStringLiteral(": XML nested deeper than %1").arg(kMaxXmlDepth));
   return Status::Ok();
 }
 
@@ -201,7 +210,8 @@ Result<QString> DocxToText(const QString& path) {
   if (!zip) return zip.status();
   const QString main = MainDocumentPart(*zip);
   if (!zip->Contains(main))
-    return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": not a Word document (no ") + main + u')');
+    return Status::Error(ErrorKind::Corrupt,
+                         path + QStringLiteral(": not a Word document (no ") + main + u')');
   QString text;
   if (Status s = AppendPart(*zip, main, OfficeXml::Wordprocessing, text); !s.ok()) return s;
 
@@ -212,11 +222,15 @@ Result<QString> DocxToText(const QString& path) {
   for (const QString& name : zip->Names()) {
     if (!name.startsWith(dir)) continue;
     const QString leaf = name.mid(dir.size());
-    if (notes.match(leaf).hasMatch()) noteParts << name;
-    else if (margins.match(leaf).hasMatch()) marginParts << name;
+    if (notes.match(leaf).hasMatch())
+      noteParts << name;
+    else if (margins.match(leaf).hasMatch())
+      marginParts << name;
   }
   std::sort(noteParts.begin(), noteParts.end(), [](const QString& a, const QString& b) {
-    auto rank = [](const QString& s) { return s.contains(u"footnotes") ? 0 : s.contains(u"endnotes") ? 1 : 2; };
+    auto rank = [](const QString& s) {
+      return s.contains(u"footnotes") ? 0 : s.contains(u"endnotes") ? 1 : 2;
+    };
     return rank(a) < rank(b);
   });
   marginParts.sort();
@@ -237,12 +251,15 @@ Result<QString> OdtToText(const QString& path) {
   Result<ZipArchive> zip = ZipArchive::Open(path);
   if (!zip) return zip.status();
   if (!zip->Contains(QStringLiteral("content.xml")))
-    return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": not an OpenDocument file (no content.xml)"));
+    return Status::Error(ErrorKind::Corrupt,
+                         path + QStringLiteral(": not an OpenDocument file (no content.xml)"));
   QString text;
-  if (Status s = AppendPart(*zip, QStringLiteral("content.xml"), OfficeXml::OpenDocument, text); !s.ok()) return s;
+  if (Status s = AppendPart(*zip, QStringLiteral("content.xml"), OfficeXml::OpenDocument, text); !s.ok())
+    return s;
   QString margins;
   if (zip->Contains(QStringLiteral("styles.xml")) &&
-      AppendPart(*zip, QStringLiteral("styles.xml"), OfficeXml::OpenDocument, margins, "master-styles").ok() &&
+      AppendPart(*zip, QStringLiteral("styles.xml"), OfficeXml::OpenDocument, margins, "master-styles")
+          .ok() &&
       !margins.trimmed().isEmpty()) {
     if (!text.isEmpty() && !text.endsWith(u'\n')) text += u'\n';
     if (text.size() + margins.size() <= kMaxDocumentChars) text += margins;

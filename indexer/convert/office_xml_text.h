@@ -5,10 +5,10 @@
 // follow its body.
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArrayView>
 #include <QString>
+
+#include "common/result.h"
 
 namespace tavik {
 

@@ -23,7 +23,8 @@ TEST(OfficeXmlText, Wordprocessing) {
       {"<w:body><w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p></w:body>",
        QStringLiteral("one\ntwo\n")},
       // Runs join without a blank; xml:space="preserve" blanks are kept.
-      {"<w:p><w:r><w:t>sp</w:t></w:r><w:r><w:t xml:space=\"preserve\"> lit </w:t></w:r><w:r><w:t>word</w:t></w:r></w:p>",
+      {"<w:p><w:r><w:t>sp</w:t></w:r><w:r><w:t xml:space=\"preserve\"> lit "
+       "</w:t></w:r><w:r><w:t>word</w:t></w:r></w:p>",
        QStringLiteral("sp lit word\n")},
       // Tab stops in paragraph properties are not tabs; a run's tab and break are.
       {"<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>"
@@ -39,7 +40,8 @@ TEST(OfficeXmlText, Wordprocessing) {
       {"<w:p><w:r><w:t>before</w:t><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p></w:txbxContent>"
        "<w:t>after</w:t></w:r></w:p>",
        QStringLiteral("before\nbox\nafter\n")},
-      {"<w:tbl><w:tr><w:tc><w:p><w:r><w:t>c1</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>c2</w:t></w:r></w:p>"
+      {"<w:tbl><w:tr><w:tc><w:p><w:r><w:t>c1</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>c2</w:t></w:r></"
+       "w:p>"
        "</w:tc></w:tr></w:tbl>",
        QStringLiteral("c1\nc2\n")},
       {"<w:p><w:r><w:t>&lt;&amp;&#233;</w:t></w:r></w:p>", QStringLiteral("<&é\n")},
@@ -53,11 +55,13 @@ TEST(OfficeXmlText, OpenDocument) {
     const char* xml;
     QString text;
   } cases[] = {
-      {"<office:text><text:h>Head</text:h><text:p>Body</text:p></office:text>", QStringLiteral("Head\nBody\n")},
+      {"<office:text><text:h>Head</text:h><text:p>Body</text:p></office:text>",
+       QStringLiteral("Head\nBody\n")},
       // White space collapses; <text:s text:c="3"/> is three blanks.
       {"<text:p>a  \n  b<text:s text:c=\"3\"/>c<text:tab/>d<text:line-break/>e</text:p>",
        QStringLiteral("a b   c\td\ne\n")},
-      {"<text:p>rather<text:note><text:note-citation>1</text:note-citation><text:note-body><text:p>note</text:p>"
+      {"<text:p>rather<text:note><text:note-citation>1</text:note-citation><text:note-body><text:p>note</"
+       "text:p>"
        "</text:note-body></text:note> difficult</text:p>",
        QStringLiteral("rather\nnote\ndifficult\n")},
       {"<text:p><office:annotation><dc:creator>Ann</dc:creator><dc:date>2009</dc:date><text:p>remark</text:p>"
@@ -65,20 +69,23 @@ TEST(OfficeXmlText, OpenDocument) {
        QStringLiteral("remark\nbody\n")},
       {"<text:tracked-changes><text:p>deleted</text:p></text:tracked-changes><text:p>kept</text:p>",
        QStringLiteral("kept\n")},
-      {"<office:font-face-decls>Arial</office:font-face-decls><text:p>only</text:p>", QStringLiteral("only\n")},
+      {"<office:font-face-decls>Arial</office:font-face-decls><text:p>only</text:p>",
+       QStringLiteral("only\n")},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.xml, OfficeXml::OpenDocument), c.text) << c.xml;
   // Headers and footers live in one element of styles.xml.
-  EXPECT_EQ(Text("<office:document-styles><office:styles><text:p>style sample</text:p></office:styles>"
-                 "<office:master-styles><style:header><text:p>Top</text:p></style:header></office:master-styles>"
-                 "</office:document-styles>",
-                 OfficeXml::OpenDocument, "master-styles"),
-            QStringLiteral("Top\n"));
+  EXPECT_EQ(
+      Text("<office:document-styles><office:styles><text:p>style sample</text:p></office:styles>"
+           "<office:master-styles><style:header><text:p>Top</text:p></style:header></office:master-styles>"
+           "</office:document-styles>",
+           OfficeXml::OpenDocument, "master-styles"),
+      QStringLiteral("Top\n"));
 }
 
 TEST(OfficeXmlText, MalformedAndHostileXml) {
   QString out;
-  Status bad = AppendOfficeXmlText("<w:p><w:t>x</w:p>", OfficeXml::Wordprocessing, out, QStringLiteral("doc.xml"));
+  Status bad =
+      AppendOfficeXmlText("<w:p><w:t>x</w:p>", OfficeXml::Wordprocessing, out, QStringLiteral("doc.xml"));
   EXPECT_EQ(bad.kind(), ErrorKind::Corrupt);
   EXPECT_TRUE(bad.message().startsWith(u"doc.xml: malformed XML at byte"));
   // A billion-laughs entity is not expanded: pugixml leaves DTD entities alone.

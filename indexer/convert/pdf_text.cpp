@@ -3,23 +3,22 @@
 // calling thread and never prints them.
 #include "indexer/convert/pdf_text.h"
 
-#include "indexer/convert/child_process.h"
-#include "indexer/convert/conversion_limits.h"
-#include "indexer/convert/text_file.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QStringList>
-
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "indexer/convert/child_process.h"
+#include "indexer/convert/conversion_limits.h"
+#include "indexer/convert/text_file.h"
 
 namespace tavik {
 namespace {
@@ -28,7 +27,8 @@ namespace {
 thread_local QStringList* t_diagnostics = nullptr;
 
 void CollectDiagnostic(const std::string& message, void*) {
-  if (t_diagnostics && t_diagnostics->size() < 20) *t_diagnostics << QString::fromStdString(message).trimmed();
+  if (t_diagnostics && t_diagnostics->size() < 20)
+    *t_diagnostics << QString::fromStdString(message).trimmed();
 }
 
 class DiagnosticsScope {
@@ -56,11 +56,13 @@ Result<QString> Extract(const QString& path) {
   if (!bytes) return bytes.status();
   if (bytes->size() > std::numeric_limits<int>::max())
     return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": too large"));
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(bytes->constData(), int(bytes->size())));
+  std::unique_ptr<poppler::document> doc(
+      poppler::document::load_from_raw_data(bytes->constData(), int(bytes->size())));
   if (!doc) {
     const QString why = diagnostics.First();
-    return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": not a readable PDF") +
-                                                 (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')'));
+    return Status::Error(ErrorKind::Corrupt,
+                         path + QStringLiteral(": not a readable PDF") +
+                             (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')'));
   }
   if (doc->is_locked())
     return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": PDF is password protected"));
@@ -69,7 +71,8 @@ Result<QString> Extract(const QString& path) {
   for (int i = 0; i < pages && text.size() < kMaxDocumentChars; ++i) {
     std::unique_ptr<poppler::page> page(doc->create_page(i));
     if (!page) continue;
-    const QString pageText = FromUstring(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+    const QString pageText =
+        FromUstring(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
     if (!text.isEmpty() && !text.endsWith(u'\n')) text += u'\n';
     text += pageText;
   }
@@ -83,8 +86,8 @@ Result<QString> PdfToTextInProcess(const QString& path) {
   try {
     return Extract(path);
   } catch (const std::exception& e) {
-    return Status::Error(ErrorKind::Internal, path + QStringLiteral(": PDF reader failed (") +
-                                                   QString::fromUtf8(e.what()) + u')');
+    return Status::Error(ErrorKind::Internal,
+                         path + QStringLiteral(": PDF reader failed (") + QString::fromUtf8(e.what()) + u')');
   } catch (...) {
     return Status::Error(ErrorKind::Internal, path + QStringLiteral(": PDF reader failed"));
   }
@@ -92,7 +95,8 @@ Result<QString> PdfToTextInProcess(const QString& path) {
 
 QByteArray EncodePdfAnswer(const Result<QString>& text) {
   if (text) return QByteArray("T") + text->toUtf8();
-  return QByteArray("E") + QByteArray::number(int(text.status().kind())) + ' ' + text.status().message().toUtf8();
+  return QByteArray("E") + QByteArray::number(int(text.status().kind())) + ' ' +
+         text.status().message().toUtf8();
 }
 
 Result<QString> DecodePdfAnswer(const QByteArray& answer) {
@@ -132,7 +136,8 @@ Result<QString> PdfToText(const QString& path) {
   // The text is at most kMaxDocumentChars UTF-16 units, three UTF-8 bytes each.
   Result<QByteArray> answer =
       RunTool(program, {QStringLiteral("--"), path}, {kToolTimeoutMs, 3 * kMaxDocumentChars + 64});
-  if (!answer) return Status::Error(answer.status().kind(), path + QStringLiteral(": ") + answer.status().message());
+  if (!answer)
+    return Status::Error(answer.status().kind(), path + QStringLiteral(": ") + answer.status().message());
   return DecodePdfAnswer(*answer);
 }
 

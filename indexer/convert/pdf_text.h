@@ -3,10 +3,10 @@
 // them explains a failure.
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "common/result.h"
 
 namespace tavik {
 

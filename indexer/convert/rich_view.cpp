@@ -13,11 +13,20 @@ QString EscapeHtml(QStringView text) {
   out.reserve(text.size() + text.size() / 8);
   for (QChar c : text) {
     switch (c.unicode()) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      default: out += c;
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'"':
+        out += u"&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -41,7 +50,8 @@ void RichViewWriter::Write(const QByteArray& bytes) {
 Status RichViewWriter::Finish() {
   m_buffer += "</body></html>\n";
   Write(std::exchange(m_buffer, {}));
-  if (m_failed) return Status::Error(ErrorKind::IoError, QStringLiteral("cannot write the view: ") + m_out.errorString());
+  if (m_failed)
+    return Status::Error(ErrorKind::IoError, QStringLiteral("cannot write the view: ") + m_out.errorString());
   return Status::Ok();
 }
 

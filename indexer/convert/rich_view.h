@@ -3,12 +3,12 @@
 // are added one at a time so a text of any size can be streamed into it.
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QStringView>
+
+#include "common/result.h"
 
 namespace tavik {
 

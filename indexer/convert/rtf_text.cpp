@@ -5,13 +5,13 @@
 // character over two \'hh escapes.
 #include "indexer/convert/rtf_text.h"
 
-#include "indexer/convert/conversion_limits.h"
-#include "indexer/convert/text_decoding.h"
-
 #include <algorithm>
 #include <map>
 #include <string_view>
 #include <vector>
+
+#include "indexer/convert/conversion_limits.h"
+#include "indexer/convert/text_decoding.h"
 
 namespace tavik {
 namespace {
@@ -19,37 +19,77 @@ namespace {
 // Windows code page of an RTF \fcharset value; 0 means the document's \ansicpg.
 int CodePageOfCharset(int charset) {
   switch (charset) {
-    case 0: return 1252;
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 254: return 437;
-    case 255: return 850;
-    default: return 0;
+    case 0:
+      return 1252;
+    case 77:
+      return 10000;
+    case 128:
+      return 932;
+    case 129:
+      return 949;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    case 254:
+      return 437;
+    case 255:
+      return 850;
+    default:
+      return 0;
   }
 }
 
 // Destinations whose content is not part of the document's text.
 bool IsSkippedDestination(std::string_view w) {
-  static constexpr std::string_view kSkipped[] = {
-      "aftnsep", "aftnsepc", "annotation", "atnauthor", "atnid", "author", "bkmkend", "bkmkstart",
-      "blipuid", "colorschememapping", "colortbl", "comment", "creatim", "datastore", "docvar", "doccomm",
-      "falt", "fldinst", "filetbl", "fontemb", "fontfile", "ftnsep", "ftnsepc", "generator",
-      "info", "keywords", "latentstyles", "listoverridetable", "listtable", "mmathPr", "nonshppict",
-      "objdata", "objclass", "operator", "panose", "pgdsctbl", "pict", "picprop", "pn", "printim",
-      "private", "revtbl", "revtim", "rsidtbl", "rxe", "shpinst", "sn", "sp", "stylesheet", "subject",
-      "sv", "tc", "template", "themedata", "title", "txe", "userprops", "xe", "xmlnstbl"};
+  static constexpr std::string_view kSkipped[] = {"aftnsep",      "aftnsepc",
+                                                  "annotation",   "atnauthor",
+                                                  "atnid",        "author",
+                                                  "bkmkend",      "bkmkstart",
+                                                  "blipuid",      "colorschememapping",
+                                                  "colortbl",     "comment",
+                                                  "creatim",      "datastore",
+                                                  "docvar",       "doccomm",
+                                                  "falt",         "fldinst",
+                                                  "filetbl",      "fontemb",
+                                                  "fontfile",     "ftnsep",
+                                                  "ftnsepc",      "generator",
+                                                  "info",         "keywords",
+                                                  "latentstyles", "listoverridetable",
+                                                  "listtable",    "mmathPr",
+                                                  "nonshppict",   "objdata",
+                                                  "objclass",     "operator",
+                                                  "panose",       "pgdsctbl",
+                                                  "pict",         "picprop",
+                                                  "pn",           "printim",
+                                                  "private",      "revtbl",
+                                                  "revtim",       "rsidtbl",
+                                                  "rxe",          "shpinst",
+                                                  "sn",           "sp",
+                                                  "stylesheet",   "subject",
+                                                  "sv",           "tc",
+                                                  "template",     "themedata",
+                                                  "title",        "txe",
+                                                  "userprops",    "xe",
+                                                  "xmlnstbl"};
   for (std::string_view s : kSkipped)
     if (w == s) return true;
   return false;
@@ -61,12 +101,12 @@ char16_t SpecialCharacter(std::string_view w) {
     char16_t ch;
   };
   static constexpr Special kSpecials[] = {
-      {"par", u'\n'},       {"line", u'\n'},     {"sect", u'\n'},      {"page", u'\n'},
-      {"row", u'\n'},       {"nestrow", u'\n'},  {"tab", u'\t'},       {"cell", u'\t'},
-      {"nestcell", u'\t'},  {"emdash", 0x2014},  {"endash", 0x2013},   {"bullet", 0x2022},
-      {"lquote", 0x2018},   {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
-      {"emspace", 0x2003},  {"enspace", 0x2002}, {"qmspace", 0x2005},  {"zwj", 0x200D},
-      {"zwnj", 0x200C},     {"ltrmark", 0x200E}, {"rtlmark", 0x200F}};
+      {"par", u'\n'},      {"line", u'\n'},     {"sect", u'\n'},       {"page", u'\n'},
+      {"row", u'\n'},      {"nestrow", u'\n'},  {"tab", u'\t'},        {"cell", u'\t'},
+      {"nestcell", u'\t'}, {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},
+      {"lquote", 0x2018},  {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+      {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005},   {"zwj", 0x200D},
+      {"zwnj", 0x200C},    {"ltrmark", 0x200E}, {"rtlmark", 0x200F}};
   for (const Special& s : kSpecials)
     if (w == s.word) return s.ch;
   return 0;
@@ -88,8 +128,9 @@ class RtfReader {
       if (c == '{') {
         ++m_i;
         if (!OpenGroup())
-          return Status::Error(ErrorKind::Corrupt,
-                               m_name + QStringLiteral(": RTF groups nested deeper than %1").arg(kMaxRtfDepth));
+          return Status::Error(
+              ErrorKind::Corrupt,
+              m_name + QStringLiteral(": RTF groups nested deeper than %1").arg(kMaxRtfDepth));
       } else if (c == '}') {
         ++m_i;
         CloseGroup();
@@ -105,8 +146,9 @@ class RtfReader {
       }
     }
     if (!m_stack.empty())
-      return Status::Error(ErrorKind::Corrupt,
-                           m_name + QStringLiteral(": RTF truncated, %1 groups left open").arg(m_stack.size()));
+      return Status::Error(
+          ErrorKind::Corrupt,
+          m_name + QStringLiteral(": RTF truncated, %1 groups left open").arg(m_stack.size()));
     Flush();
     return std::move(m_out);
   }
@@ -160,11 +202,15 @@ class RtfReader {
         return;
       case '{':
       case '}':
-      case '\\': return Char(char16_t(c));
-      case '~': return Char(u' ');
-      case '_': return Char(u'-');
+      case '\\':
+        return Char(char16_t(c));
+      case '~':
+        return Char(u' ');
+      case '_':
+        return Char(u'-');
       case '\r':
-      case '\n': return Char(u'\n');
+      case '\n':
+        return Char(u'\n');
       default:  // \- (optional hyphen), \: and \| show nothing
         return;
     }
@@ -291,7 +337,8 @@ class RtfReader {
   void Flush() {
     if (m_pending.isEmpty()) return;
     auto it = m_decoders.find(m_pendingCodePage);
-    if (it == m_decoders.end()) it = m_decoders.emplace(m_pendingCodePage, CodePageDecoder(m_pendingCodePage)).first;
+    if (it == m_decoders.end())
+      it = m_decoders.emplace(m_pendingCodePage, CodePageDecoder(m_pendingCodePage)).first;
     if (m_out.size() < kMaxDocumentChars) m_out += it->second.Decode(m_pending);
     m_pending.clear();
   }

@@ -4,10 +4,10 @@
 // document's \ansicpg) and from \uN escapes (their \ucN fallbacks skipped).
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArrayView>
 #include <QString>
+
+#include "common/result.h"
 
 namespace tavik {
 

@@ -2,9 +2,9 @@
 // the failures of broken input.
 #include "indexer/convert/rtf_text.h"
 
-#include "indexer/convert/conversion_limits.h"
-
 #include <gtest/gtest.h>
+
+#include "indexer/convert/conversion_limits.h"
 
 namespace tavik {
 namespace {
@@ -34,9 +34,11 @@ TEST(RtfToText, EscapesAndStructure) {
       {R"({\rtf1{\fonttbl{\f0\fcharset128 MS Mincho;}}\f0\'83\'5d})", QStringLiteral("ゾ")},
       {R"({\rtf1{\info{\author Someone}{\title T}}{\colortbl;\red0;}{\stylesheet{\s1 Normal;}}body})",
        QStringLiteral("body")},
-      {R"({\rtf1 a{\*\bkmkstart x}b{\*\unknowndest zzz}c{\pict\wmetafile8 0102ff}d})", QStringLiteral("abcd")},
+      {R"({\rtf1 a{\*\bkmkstart x}b{\*\unknowndest zzz}c{\pict\wmetafile8 0102ff}d})",
+       QStringLiteral("abcd")},
       {R"({\rtf1 {\field{\*\fldinst HYPERLINK "x"}{\fldrslt shown}}})", QStringLiteral("shown")},
-      {R"({\rtf1 a{\footnote note}b{\header head}})", QStringLiteral("anoteb" "head")},
+      {R"({\rtf1 a{\footnote note}b{\header head}})", QStringLiteral("anoteb"
+                                                                     "head")},
       {R"({\rtf1 x\bin4 }}}}y})", QStringLiteral("xy")},  // binary data is skipped unread
       {"{\\rtf1 a\r\nb\\\r\nc}", QStringLiteral("ab\nc")},
       {R"({\rtf1 cell1\cell cell2\cell\row next})", QStringLiteral("cell1\tcell2\t\nnext")},

@@ -3,27 +3,24 @@
 #include "indexer/convert/text_decoding.h"
 
 #include <QStringDecoder>
-
 #include <cstring>
 
 namespace tavik {
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the rest of the code page equals Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char16_t Cp1252Char(unsigned char c) {
-  return (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : char16_t(c);
-}
+char16_t Cp1252Char(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : char16_t(c); }
 
 bool IsLatin1Label(const QByteArray& l) {
-  static const char* const kLabels[] = {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "l1",
-                                        "us-ascii",   "ascii",     "windows-1252", "cp1252", "x-cp1252",
-                                        "ansi_x3.4-1968", "iso-ir-100", "csisolatin1", "cp819", "ibm819",
-                                        "iso_8859-1:1987"};
+  static const char* const kLabels[] = {"iso-8859-1",  "iso8859-1", "iso_8859-1",     "latin1",
+                                        "l1",          "us-ascii",  "ascii",          "windows-1252",
+                                        "cp1252",      "x-cp1252",  "ansi_x3.4-1968", "iso-ir-100",
+                                        "csisolatin1", "cp819",     "ibm819",         "iso_8859-1:1987"};
   for (const char* k : kLabels)
     if (l == k) return true;
   return false;
@@ -45,10 +42,13 @@ Bom DetectBom(QByteArrayView b) {
 
 int BomLength(Bom bom) {
   switch (bom) {
-    case Bom::Utf8: return 3;
+    case Bom::Utf8:
+      return 3;
     case Bom::Utf16Le:
-    case Bom::Utf16Be: return 2;
-    case Bom::None: break;
+    case Bom::Utf16Be:
+      return 2;
+    case Bom::None:
+      break;
   }
   return 0;
 }
@@ -118,10 +118,14 @@ QString DecodePlainText(QByteArrayView bytes) {
   const Bom bom = DetectBom(bytes);
   const QByteArrayView body = bytes.sliced(BomLength(bom));
   switch (bom) {
-    case Bom::Utf8: return QString::fromUtf8(body);
-    case Bom::Utf16Le: return QStringDecoder(QStringConverter::Utf16LE).decode(body);
-    case Bom::Utf16Be: return QStringDecoder(QStringConverter::Utf16BE).decode(body);
-    case Bom::None: break;
+    case Bom::Utf8:
+      return QString::fromUtf8(body);
+    case Bom::Utf16Le:
+      return QStringDecoder(QStringConverter::Utf16LE).decode(body);
+    case Bom::Utf16Be:
+      return QStringDecoder(QStringConverter::Utf16BE).decode(body);
+    case Bom::None:
+      break;
   }
   return IsValidUtf8(body) ? QString::fromUtf8(body) : DecodeCp1252(body);
 }
@@ -167,18 +171,30 @@ QByteArray CharsetOfCodePage(int cp) {
   if (cp >= 437 && cp <= 869) return "IBM" + QByteArray::number(cp);
   if (cp >= 28591 && cp <= 28605) return "ISO-8859-" + QByteArray::number(cp - 28590);
   switch (cp) {
-    case 932: return "cp932";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    case 10000: return "macintosh";
-    case 10006: return "x-mac-greek";
-    case 10007: return "x-mac-cyrillic";
-    case 10029: return "x-mac-centraleurroman";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    case 65001: return "UTF-8";
-    default: return {};
+    case 932:
+      return "cp932";
+    case 936:
+      return "GBK";
+    case 949:
+      return "windows-949";
+    case 950:
+      return "Big5";
+    case 10000:
+      return "macintosh";
+    case 10006:
+      return "x-mac-greek";
+    case 10007:
+      return "x-mac-cyrillic";
+    case 10029:
+      return "x-mac-centraleurroman";
+    case 20866:
+      return "KOI8-R";
+    case 21866:
+      return "KOI8-U";
+    case 65001:
+      return "UTF-8";
+    default:
+      return {};
   }
 }
 

@@ -16,16 +16,21 @@ TEST(DecodePlainText, Utf8WhenValidElseWindows1252) {
   } cases[] = {
       {B("plain ascii"), QStringLiteral("plain ascii")},
       {B("\xD0\x9C\xD0\xB8\xD1\x80"), QStringLiteral("Мир")},
-      {B("\xEF\xBB\xBF" "abc"), QStringLiteral("abc")},                 // BOM dropped
-      {B("caf\xE9"), QStringLiteral("café")},                           // Latin-1 byte
-      {B("\x80 \x85 \x9F"), QStringLiteral("€ … Ÿ")},                    // cp1252's own range
+      {B("\xEF\xBB\xBF"
+         "abc"),
+       QStringLiteral("abc")},                                                        // BOM dropped
+      {B("caf\xE9"), QStringLiteral("café")},                                         // Latin-1 byte
+      {B("\x80 \x85 \x9F"), QStringLiteral("€ … Ÿ")},                                 // cp1252's own range
       {B("\x81\x8D\x8F\x90\x9D"), QStringLiteral("\u0081\u008D\u008F\u0090\u009D")},  // unassigned kept
-      {B("\xC3\xA9 then \xE9"), QStringLiteral("Ã© then é")},          // one bad byte: all cp1252
-      {B("\xC0\xAF"), QStringLiteral("À¯")},                             // overlong is not UTF-8
-      {B("\xED\xA0\x80"), QStringLiteral("í\u00A0€")},                   // encoded surrogate
-      {B("\xF4\x90\x80\x80"), QStringLiteral("ô\u0090€€")},              // beyond U+10FFFF
-      {B("\xFF\xFE" "h\0i\0", 6), QStringLiteral("hi")},                 // UTF-16LE BOM
-      {B("\xFE\xFF\0h\0i", 6), QStringLiteral("hi")},                    // UTF-16BE BOM
+      {B("\xC3\xA9 then \xE9"), QStringLiteral("Ã© then é")},  // one bad byte: all cp1252
+      {B("\xC0\xAF"), QStringLiteral("À¯")},                   // overlong is not UTF-8
+      {B("\xED\xA0\x80"), QStringLiteral("í\u00A0€")},         // encoded surrogate
+      {B("\xF4\x90\x80\x80"), QStringLiteral("ô\u0090€€")},    // beyond U+10FFFF
+      {B("\xFF\xFE"
+         "h\0i\0",
+         6),
+       QStringLiteral("hi")},                          // UTF-16LE BOM
+      {B("\xFE\xFF\0h\0i", 6), QStringLiteral("hi")},  // UTF-16BE BOM
       {B(""), QString()},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodePlainText(c.bytes), c.expected) << c.bytes.toHex().constData();
@@ -44,7 +49,10 @@ TEST(IsValidUtf8, CutTailOnlyWhenAllowed) {
 TEST(LooksBinary, TextVersusData) {
   EXPECT_FALSE(LooksBinary(B("")));
   EXPECT_FALSE(LooksBinary(B("line one\r\nline\ttwo\f\x1B[1mbold\x1B[0m\x1A")));
-  EXPECT_FALSE(LooksBinary(B("\xFF\xFE" "a\0b\0", 6)));  // UTF-16 has NULs
+  EXPECT_FALSE(
+      LooksBinary(B("\xFF\xFE"
+                    "a\0b\0",
+                    6)));  // UTF-16 has NULs
   EXPECT_FALSE(LooksBinary(B("caf\xE9 na\xEFve")));
   EXPECT_TRUE(LooksBinary(B("text\0more", 9)));
   EXPECT_TRUE(LooksBinary(B("\x01\x02\x03\x04 ab")));

@@ -5,11 +5,11 @@
 // those bytes.
 #pragma once
 
-#include "common/result.h"
-#include "indexer/convert/conversion_limits.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "common/result.h"
+#include "indexer/convert/conversion_limits.h"
 
 namespace tavik {
 

@@ -32,7 +32,9 @@ Status TextLineReader::DecideEncoding(TextEncoding encoding) {
   const QByteArray head = m_file.Read(kBinarySniffBytes);
   if (!m_file.status().ok()) return m_file.status();
   const Bom bom = DetectBom(head);
-  m_decoding = bom == Bom::Utf16Le ? Decoding::Utf16Le : bom == Bom::Utf16Be ? Decoding::Utf16Be : Decoding::Utf8;
+  m_decoding = bom == Bom::Utf16Le   ? Decoding::Utf16Le
+               : bom == Bom::Utf16Be ? Decoding::Utf16Be
+                                     : Decoding::Utf8;
   const bool detect = encoding == TextEncoding::Detect && bom == Bom::None;
   if (detect && LooksBinary(head))
     return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": binary data, not text"));
@@ -63,10 +65,17 @@ Status TextLineReader::DecideEncoding(TextEncoding encoding) {
     if (m_file.compressed()) m_fileSize = length;
   }
   switch (m_decoding) {
-    case Decoding::Utf8: m_decoder = QStringDecoder(QStringConverter::Utf8); break;
-    case Decoding::Utf16Le: m_decoder = QStringDecoder(QStringConverter::Utf16LE); break;
-    case Decoding::Utf16Be: m_decoder = QStringDecoder(QStringConverter::Utf16BE); break;
-    case Decoding::Cp1252: break;
+    case Decoding::Utf8:
+      m_decoder = QStringDecoder(QStringConverter::Utf8);
+      break;
+    case Decoding::Utf16Le:
+      m_decoder = QStringDecoder(QStringConverter::Utf16LE);
+      break;
+    case Decoding::Utf16Be:
+      m_decoder = QStringDecoder(QStringConverter::Utf16BE);
+      break;
+    case Decoding::Cp1252:
+      break;
   }
   m_bytesRead = BomLength(bom);
   if (Status s = m_file.Rewind(); !s.ok()) return s;

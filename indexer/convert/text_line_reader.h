@@ -5,12 +5,12 @@
 // A gzip-compressed file (".gz") is read as the text it decompresses to.
 #pragma once
 
+#include <QString>
+#include <QStringDecoder>
+
 #include "common/result.h"
 #include "indexer/convert/file_stream.h"
 #include "indexer/convert/text_decoding.h"
-
-#include <QString>
-#include <QStringDecoder>
 
 namespace tavik {
 
@@ -52,11 +52,11 @@ class TextLineReader {
   FileStream m_file;
   Decoding m_decoding = Decoding::Utf8;
   QStringDecoder m_decoder;
-  QString m_buffer;   // decoded, not yet returned
+  QString m_buffer;  // decoded, not yet returned
   qsizetype m_pos = 0;
-  QString m_carry;    // the rest of an over-long line
+  QString m_carry;                  // the rest of an over-long line
   bool m_carryIsWholeLine = false;  // m_carry already reached its line end
-  bool m_skipLf = false;  // the last line ended in CR: a following LF belongs to it
+  bool m_skipLf = false;            // the last line ended in CR: a following LF belongs to it
   bool m_eof = false;
   qint64 m_bytesRead = 0;
   qint64 m_fileSize = 0;

@@ -2,12 +2,12 @@
 // reader's 1 MiB blocks, the whole-file encoding decision, over-long lines.
 #include "indexer/convert/text_line_reader.h"
 
-#include "indexer/convert/conversion_limits.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "indexer/convert/conversion_limits.h"
 
 namespace tavik {
 namespace {
@@ -66,7 +66,8 @@ TEST_F(LineReaderTest, BlockBoundaries) {
   EXPECT_EQ(crlf.size(), kBlock / 1000 + 2);
   EXPECT_EQ(crlf.last(), QStringLiteral("next"));
   // A two-byte character cut by the block boundary.
-  const QStringList split = Lines(Write(Filler(kBlock - 1, 'y') + "\xD0\x9C" "end"));
+  const QStringList split = Lines(Write(Filler(kBlock - 1, 'y') + "\xD0\x9C"
+                                                                  "end"));
   EXPECT_EQ(split.last().right(4), QStringLiteral("Мend"));
   // One invalid byte far past the first block makes the whole file Windows-1252.
   const QStringList late = Lines(Write("caf\xC3\xA9\n" + Filler(2 * kBlock, 'z') + "\n\xE9"));

@@ -3,10 +3,10 @@
 // Both run as bounded child processes (child_process.h).
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArrayView>
 #include <QString>
+
+#include "common/result.h"
 
 namespace tavik {
 

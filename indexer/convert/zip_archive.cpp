@@ -2,12 +2,12 @@
 // directory are only used to refuse early; the read itself counts real bytes.
 #include "indexer/convert/zip_archive.h"
 
-#include "indexer/convert/conversion_limits.h"
+#include <zip.h>
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <zip.h>
+#include "indexer/convert/conversion_limits.h"
 
 namespace tavik {
 namespace {
@@ -31,10 +31,13 @@ ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
 ZipArchive::~ZipArchive() = default;
 
 Result<ZipArchive> ZipArchive::Open(const QString& path) {
-  if (!QFileInfo(path).isFile()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
+  if (!QFileInfo(path).isFile())
+    return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
   int code = 0;
   zip* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-  if (!z) return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": not a readable zip archive (") + ZipErrorText(code) + u')');
+  if (!z)
+    return Status::Error(ErrorKind::Corrupt,
+                         path + QStringLiteral(": not a readable zip archive (") + ZipErrorText(code) + u')');
   return ZipArchive(std::unique_ptr<zip, Closer>(z), path);
 }
 
@@ -60,17 +63,18 @@ Result<QByteArray> ZipArchive::Read(const QString& name, qint64 maxBytes) {
     return Status::Error(ErrorKind::Corrupt, where + QStringLiteral(": unreadable directory entry"));
   const qint64 limit = qMin(maxBytes, m_budget);
   if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(limit))
-    return Status::Error(ErrorKind::Unsupported, where + QStringLiteral(": part of %1 bytes exceeds the limit of %2")
-                                                          .arg(st.size)
-                                                          .arg(limit));
-  if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) && st.size > zip_uint64_t(kZipRatioFloorBytes) &&
+    return Status::Error(
+        ErrorKind::Unsupported,
+        where + QStringLiteral(": part of %1 bytes exceeds the limit of %2").arg(st.size).arg(limit));
+  if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) &&
+      st.size > zip_uint64_t(kZipRatioFloorBytes) &&
       st.size / qMax<zip_uint64_t>(st.comp_size, 1) > zip_uint64_t(kMaxZipRatio))
-    return Status::Error(ErrorKind::Unsupported, where + QStringLiteral(": compression ratio over %1 (zip bomb?)")
-                                                          .arg(kMaxZipRatio));
+    return Status::Error(ErrorKind::Unsupported,
+                         where + QStringLiteral(": compression ratio over %1 (zip bomb?)").arg(kMaxZipRatio));
   zip_file_t* file = zip_fopen_index(m_zip.get(), zip_uint64_t(index), 0);
   if (!file)
-    return Status::Error(ErrorKind::Corrupt,
-                         where + QStringLiteral(": cannot be opened (") + QString::fromUtf8(zip_strerror(m_zip.get())) + u')');
+    return Status::Error(ErrorKind::Corrupt, where + QStringLiteral(": cannot be opened (") +
+                                                 QString::fromUtf8(zip_strerror(m_zip.get())) + u')');
   QByteArray data;
   char buffer[64 * 1024];
   Status status;
@@ -84,7 +88,8 @@ Result<QByteArray> ZipArchive::Read(const QString& name, qint64 maxBytes) {
     if (got == 0) break;
     if (data.size() + got > limit) {
       // The header understated the size: only the bytes actually inflated count.
-      status = Status::Error(ErrorKind::Unsupported, where + QStringLiteral(": part exceeds the limit of %1 bytes").arg(limit));
+      status = Status::Error(ErrorKind::Unsupported,
+                             where + QStringLiteral(": part exceeds the limit of %1 bytes").arg(limit));
       break;
     }
     data.append(buffer, qsizetype(got));

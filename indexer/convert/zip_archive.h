@@ -4,13 +4,12 @@
 // to its compressed size is refused before it is inflated.
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
+
+#include "common/result.h"
 
 struct zip;
 

@@ -4,17 +4,15 @@
 // memo page chains itself with a bound on length and a guard against loops.
 // Each cursor has its own library handle: libmdb keeps the current page in the
 // handle, so two cursors sharing one would read each other's rows.
-#include "indexer/tables/readers_p.h"
+#include <glib.h>
 
 #include "indexer/tables/library_output.h"
-
-#include <glib.h>
+#include "indexer/tables/readers_p.h"
 // glib must come first: the library header uses its types without including it.
 #include <mdbtools.h>
 
 #include <QByteArray>
 #include <QFileInfo>
-
 #include <cstring>
 #include <set>
 
@@ -71,8 +69,7 @@ bool Walkable(MdbTableDef* table) {
 }
 
 bool IsSystemTable(const MdbCatalogEntry& e) {
-  return (static_cast<quint32>(e.flags) & 0x80000002u) != 0 ||
-         QByteArray(e.object_name).startsWith("MSys");
+  return (static_cast<quint32>(e.flags) & 0x80000002u) != 0 || QByteArray(e.object_name).startsWith("MSys");
 }
 
 // A long value (memo, OLE, property blob) of the current row, whose 12-byte
@@ -166,7 +163,8 @@ Status CheckCatalogProperties(MdbHandle* mdb, const QString& path) {
   entry.object_type = MDB_TABLE;
   entry.table_pg = 2;
   TableDefPtr table(mdb_read_table(&entry));
-  if (!Walkable(table.get())) return CorruptStatus(path, QStringLiteral("the catalog of tables cannot be read"));
+  if (!Walkable(table.get()))
+    return CorruptStatus(path, QStringLiteral("the catalog of tables cannot be read"));
   int props = -1;
   for (guint i = 0; i < table->num_cols; ++i) {
     const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
@@ -183,7 +181,8 @@ Status CheckCatalogProperties(MdbHandle* mdb, const QString& path) {
     QString why;
     if (!ReadLongValue(mdb, col->cur_value_start, col->cur_value_len, &kkd, &why))
       return CorruptStatus(path, QStringLiteral("an object's properties cannot be read: ") + why);
-    if (!PropertiesAreSound(kkd)) return CorruptStatus(path, QStringLiteral("an object's properties are malformed"));
+    if (!PropertiesAreSound(kkd))
+      return CorruptStatus(path, QStringLiteral("an object's properties are malformed"));
   }
   return Status::Ok();
 }
@@ -199,14 +198,16 @@ Result<MdbPtr> OpenHandle(const QString& path) {
   MdbPtr mdb(mdb_open(name.constData(), MDB_NOFLAGS));
   if (!mdb) {
     const QString said = out.Text();
-    return CorruptStatus(path, QStringLiteral("not an Access database") +
-                                   (said.isEmpty() ? QString() : QStringLiteral(" (") + said + QLatin1Char(')')));
+    return CorruptStatus(path,
+                         QStringLiteral("not an Access database") +
+                             (said.isEmpty() ? QString() : QStringLiteral(" (") + said + QLatin1Char(')')));
   }
   if (Status s = CheckCatalogProperties(mdb.get(), path); !s.ok()) return s;
   if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
     const QString said = out.Text();
-    return CorruptStatus(path, QStringLiteral("the catalog of tables cannot be read") +
-                                   (said.isEmpty() ? QString() : QStringLiteral(" (") + said + QLatin1Char(')')));
+    return CorruptStatus(path,
+                         QStringLiteral("the catalog of tables cannot be read") +
+                             (said.isEmpty() ? QString() : QStringLiteral(" (") + said + QLatin1Char(')')));
   }
   return mdb;
 }
@@ -214,7 +215,10 @@ Result<MdbPtr> OpenHandle(const QString& path) {
 class AccessCursor final : public TableCursor {
  public:
   AccessCursor(QString where, MdbPtr mdb, TableDefPtr table, std::vector<FieldDef> fields)
-      : m_where(std::move(where)), m_mdb(std::move(mdb)), m_table(std::move(table)), m_fields(std::move(fields)) {
+      : m_where(std::move(where)),
+        m_mdb(std::move(mdb)),
+        m_table(std::move(table)),
+        m_fields(std::move(fields)) {
     mdb_rewind_table(m_table.get());
   }
 
@@ -229,7 +233,8 @@ class AccessCursor final : public TableCursor {
     const int len = col->cur_value_len;
     if (len <= 0) return {};
     if (start < 0 || start + len > m_mdb->fmt->pg_size) {
-      Fail(CorruptStatus(m_where, QStringLiteral("field %1 of row %2 lies outside its page").arg(ordinal).arg(Position())));
+      Fail(CorruptStatus(
+          m_where, QStringLiteral("field %1 of row %2 lies outside its page").arg(ordinal).arg(Position())));
       return {};
     }
     const char* value = reinterpret_cast<const char*>(m_mdb->pg_buf) + start;
@@ -261,7 +266,8 @@ class AccessCursor final : public TableCursor {
   bool ReadMemo(int start, int size, int ordinal, QByteArray* memo) {
     QString why;
     if (ReadLongValue(m_mdb.get(), start, size, memo, &why)) return true;
-    return Fail(CorruptStatus(m_where, QStringLiteral("memo field %1 of row %2: %3").arg(ordinal).arg(Position()).arg(why)));
+    return Fail(CorruptStatus(
+        m_where, QStringLiteral("memo field %1 of row %2: %3").arg(ordinal).arg(Position()).arg(why)));
   }
 
   QString m_where;
@@ -294,8 +300,9 @@ class AccessDatabase final : public TableDatabase {
     TableDefPtr table(mdb_read_table(entry));
     if (!Walkable(table.get())) {
       const QString said = out.Text();
-      return CorruptStatus(where, QStringLiteral("its definition cannot be read") +
-                                      (said.isEmpty() ? QString() : QStringLiteral(" (") + said + QLatin1Char(')')));
+      return CorruptStatus(where,
+                           QStringLiteral("its definition cannot be read") +
+                               (said.isEmpty() ? QString() : QStringLiteral(" (") + said + QLatin1Char(')')));
     }
     std::vector<FieldDef> fields;
     for (guint i = 0; i < table->num_cols; ++i) {

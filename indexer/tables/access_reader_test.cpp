@@ -1,16 +1,15 @@
 // Access databases damaged on purpose: empty, junk, cut short at several
 // points, and a property record of length 0 (on which the library loops for
 // ever). Each either reads or fails with its reason; none hangs or crashes.
-#include "indexer/tables/table_reader.h"
-#include "indexer/tables/testsupport/walk_tables.h"
-
-#include "common/testsupport/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include "common/testsupport/test_support.h"
+#include "indexer/tables/table_reader.h"
+#include "indexer/tables/testsupport/walk_tables.h"
 
 namespace tavik {
 namespace {

@@ -38,15 +38,21 @@ bool IsDateFormat(const QString& format) {
   bool quoted = false;
   int bracket = 0;
   for (QChar ch : format) {
-    if (ch == QLatin1Char('"')) quoted = !quoted;
-    else if (!quoted && ch == QLatin1Char('[')) ++bracket;
-    else if (!quoted && ch == QLatin1Char(']') && bracket > 0) --bracket;
-    else if (!quoted && bracket == 0 && QStringLiteral("dDmMyYhHsS").contains(ch)) return true;
+    if (ch == QLatin1Char('"'))
+      quoted = !quoted;
+    else if (!quoted && ch == QLatin1Char('['))
+      ++bracket;
+    else if (!quoted && ch == QLatin1Char(']') && bracket > 0)
+      --bracket;
+    else if (!quoted && bracket == 0 && QStringLiteral("dDmMyYhHsS").contains(ch))
+      return true;
   }
   return false;
 }
 
-bool IsBuiltinDateFormat(quint16 index) { return (index >= 14 && index <= 22) || (index >= 45 && index <= 47); }
+bool IsBuiltinDateFormat(quint16 index) {
+  return (index >= 14 && index <= 22) || (index >= 45 && index <= 47);
+}
 
 class BiffScan {
  public:
@@ -96,7 +102,9 @@ class BiffScan {
       case 0x0204:  // LABEL
         return TextFits(6, r, size) || Overrun(QStringLiteral("LABEL"), reason);
       case 0x0085:  // BOUNDSHEET: the sheet name, its length in one byte
-        if (m_biff8) return (size >= 8 && 8 + r[6] * ((r[7] & 1) ? 2 : 1) <= size) || Overrun(QStringLiteral("sheet"), reason);
+        if (m_biff8)
+          return (size >= 8 && 8 + r[6] * ((r[7] & 1) ? 2 : 1) <= size) ||
+                 Overrun(QStringLiteral("sheet"), reason);
         return (size >= 7 && 7 + r[6] <= size) || Overrun(QStringLiteral("sheet"), reason);
       case 0x00E0:  // XF
         if (size >= 4) m_xfFormats.push_back(U16(r + 2));
@@ -131,7 +139,9 @@ class BiffScan {
     }
     m_cells += rows * cols;
     if (m_cells <= m_maxCells) return true;
-    *reason = QStringLiteral("its sheets declare %1 cells, more than the %2 the reader takes").arg(m_cells).arg(m_maxCells);
+    *reason = QStringLiteral("its sheets declare %1 cells, more than the %2 the reader takes")
+                  .arg(m_cells)
+                  .arg(m_maxCells);
     return false;
   }
 
@@ -256,7 +266,8 @@ class BiffScan {
 Status CheckBiffStream(const QString& path, QByteArrayView stream, quint64 maxCells) {
   QString reason;
   BiffScan scan(maxCells);
-  if (!scan.Scan(stream, &reason)) return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": ") + reason);
+  if (!scan.Scan(stream, &reason))
+    return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": ") + reason);
   return Status::Ok();
 }
 

@@ -21,10 +21,12 @@ quint32 LittleEndian32(const char* p) {
 Result<std::unique_ptr<DbfMemoFile>> DbfMemoFile::Open(const QString& path, Kind kind) {
   std::unique_ptr<DbfMemoFile> memo(new DbfMemoFile(path, kind));
   if (!memo->m_file.open(QIODevice::ReadOnly))
-    return Status::Error(ErrorKind::IoError, path + QStringLiteral(": cannot be opened: ") + memo->m_file.errorString());
+    return Status::Error(ErrorKind::IoError,
+                         path + QStringLiteral(": cannot be opened: ") + memo->m_file.errorString());
   memo->m_size = memo->m_file.size();
   const QByteArray header = memo->m_file.read(32);
-  if (header.size() < 32) return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": too short for a memo file header"));
+  if (header.size() < 32)
+    return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": too short for a memo file header"));
   switch (kind) {
     case Kind::DbaseIII:
       memo->m_blockSize = 512;
@@ -90,7 +92,8 @@ Result<QByteArray> DbfMemoFile::Read(quint32 block) {
     const qsizetype mark = chunk.indexOf('\x1A');
     text.append(chunk.constData(), mark < 0 ? chunk.size() : mark);
     if (mark >= 0) break;
-    if (text.size() > kMaxMemoBytes) return Corrupt(block, QStringLiteral("has no end mark within %1 bytes").arg(kMaxMemoBytes));
+    if (text.size() > kMaxMemoBytes)
+      return Corrupt(block, QStringLiteral("has no end mark within %1 bytes").arg(kMaxMemoBytes));
   }
   return text;
 }

@@ -5,11 +5,11 @@
 // or claiming more than kMaxMemoBytes is a failure, never a long walk.
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include "common/result.h"
 
 namespace tavik {
 

@@ -4,16 +4,16 @@
 // trusts the header's record count and field widths); memo fields come from
 // the .dbt/.fpt file through DbfMemoFile; text is decoded from the table's
 // code page. Records marked deleted are not rows.
-#include "common/paths.h"
-#include "indexer/tables/code_page.h"
-#include "indexer/tables/dbf_memo.h"
-#include "indexer/tables/readers_p.h"
-
 #include <shapefil.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include "common/paths.h"
+#include "indexer/tables/code_page.h"
+#include "indexer/tables/dbf_memo.h"
+#include "indexer/tables/readers_p.h"
 
 namespace tavik {
 
@@ -31,7 +31,9 @@ using DbfPtr = std::unique_ptr<DBFInfo, DbfClose>;
 thread_local QString g_lastDbfError;
 void RecordDbfError(const char* message) { g_lastDbfError = QString::fromUtf8(message).trimmed(); }
 
-bool IsFoxPro(uchar version) { return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB; }
+bool IsFoxPro(uchar version) {
+  return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB;
+}
 
 int FieldType(char type, bool foxPro) {
   switch (type) {
@@ -67,13 +69,16 @@ int FieldType(char type, bool foxPro) {
 }
 
 quint16 U16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
-quint32 U32(const uchar* p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint32 U32(const uchar* p) {
+  return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
 
 // What the header claims, checked against the file before the library reads
 // a single record.
 Status CheckHeader(const QString& path, uchar* version) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return IoStatus(path, QStringLiteral("cannot be opened: ") + f.errorString());
+  if (!f.open(QIODevice::ReadOnly))
+    return IoStatus(path, QStringLiteral("cannot be opened: ") + f.errorString());
   const qint64 size = f.size();
   if (size == 0) return CorruptStatus(path, QStringLiteral("the file is empty"));
   const QByteArray h = f.read(32);
@@ -85,7 +90,8 @@ Status CheckHeader(const QString& path, uchar* version) {
   const quint16 recordLength = U16(u + 10);
   if (headerLength < 32 + 32 + 1 || headerLength > size)
     return CorruptStatus(path, QStringLiteral("header length %1 does not fit the file").arg(headerLength));
-  if (recordLength < 2) return CorruptStatus(path, QStringLiteral("record length %1 is too small").arg(recordLength));
+  if (recordLength < 2)
+    return CorruptStatus(path, QStringLiteral("record length %1 is too small").arg(recordLength));
   // The field descriptors (up to the 0x0D mark) must fit in one record,
   // after its deletion flag.
   const QByteArray descriptors = f.read(headerLength - 32);
@@ -94,15 +100,18 @@ Status CheckHeader(const QString& path, uchar* version) {
     const auto* d = reinterpret_cast<const uchar*>(descriptors.constData() + at);
     used += d[11] == 'C' ? d[16] + 256 * d[17] : d[16];
     if (used > recordLength)
-      return CorruptStatus(path, QStringLiteral("field %1 is longer than the record")
-                                     .arg(QString::fromLatin1(reinterpret_cast<const char*>(d), qstrnlen(reinterpret_cast<const char*>(d), 11))));
+      return CorruptStatus(path,
+                           QStringLiteral("field %1 is longer than the record")
+                               .arg(QString::fromLatin1(reinterpret_cast<const char*>(d),
+                                                        qstrnlen(reinterpret_cast<const char*>(d), 11))));
   }
   const qint64 needed = qint64(headerLength) + qint64(records) * recordLength;
   if (needed > size)
-    return CorruptStatus(path, QStringLiteral("the header claims %1 records of %2 bytes, more than the file's %3 bytes hold")
-                                   .arg(records)
-                                   .arg(recordLength)
-                                   .arg(size));
+    return CorruptStatus(
+        path, QStringLiteral("the header claims %1 records of %2 bytes, more than the file's %3 bytes hold")
+                  .arg(records)
+                  .arg(recordLength)
+                  .arg(size));
   return Status::Ok();
 }
 
@@ -110,8 +119,12 @@ class DbfCursor final : public TableCursor {
  public:
   DbfCursor(QString where, DbfPtr dbf, std::unique_ptr<DbfMemoFile> memo, std::vector<FieldDef> fields,
             QByteArray codec)
-      : m_where(std::move(where)), m_dbf(std::move(dbf)), m_memo(std::move(memo)), m_fields(std::move(fields)),
-        m_decoder(codec), m_count(DBFGetRecordCount(m_dbf.get())) {}
+      : m_where(std::move(where)),
+        m_dbf(std::move(dbf)),
+        m_memo(std::move(memo)),
+        m_fields(std::move(fields)),
+        m_decoder(codec),
+        m_count(DBFGetRecordCount(m_dbf.get())) {}
 
   const std::vector<FieldDef>& Fields() override { return m_fields; }
 
@@ -129,12 +142,14 @@ class DbfCursor final : public TableCursor {
     const quint32 block = MemoBlock(raw, width);
     if (block == 0) return {};
     if (!m_memo) {
-      Fail(CorruptStatus(m_where, QStringLiteral("memo field %1 of row %2 has no memo file").arg(ordinal).arg(Position())));
+      Fail(CorruptStatus(
+          m_where, QStringLiteral("memo field %1 of row %2 has no memo file").arg(ordinal).arg(Position())));
       return {};
     }
     auto memo = m_memo->Read(block);
     if (!memo) {
-      Fail(Status::Error(memo.status().kind(), m_where + QStringLiteral(": row %1: ").arg(Position()) + memo.status().message()));
+      Fail(Status::Error(memo.status().kind(),
+                         m_where + QStringLiteral(": row %1: ").arg(Position()) + memo.status().message()));
       return {};
     }
     return m_decoder.Decode(*memo);
@@ -147,8 +162,10 @@ class DbfCursor final : public TableCursor {
       g_lastDbfError.clear();
       const char* record = DBFReadTuple(m_dbf.get(), m_index);
       if (!record)
-        return Fail(CorruptStatus(m_where, QStringLiteral("record %1 cannot be read").arg(m_index) +
-                                               (g_lastDbfError.isEmpty() ? QString() : QStringLiteral(" (") + g_lastDbfError + u')')));
+        return Fail(CorruptStatus(
+            m_where,
+            QStringLiteral("record %1 cannot be read").arg(m_index) +
+                (g_lastDbfError.isEmpty() ? QString() : QStringLiteral(" (") + g_lastDbfError + u')')));
       if (record[0] == '*') continue;  // deleted
       m_record = record;
       return true;
@@ -202,8 +219,10 @@ class DbaseDirectory final : public TableDatabase {
     g_lastDbfError.clear();
     const QByteArray name8 = QFile::encodeName(path);
     DbfPtr dbf(DBFOpenLL(name8.constData(), "rb", &hooks));
-    if (!dbf) return CorruptStatus(path, QStringLiteral("not a dBASE table") +
-                                             (g_lastDbfError.isEmpty() ? QString() : QStringLiteral(" (") + g_lastDbfError + u')'));
+    if (!dbf)
+      return CorruptStatus(
+          path, QStringLiteral("not a dBASE table") +
+                    (g_lastDbfError.isEmpty() ? QString() : QStringLiteral(" (") + g_lastDbfError + u')'));
 
     // Every field must lie inside the record, after its deletion flag.
     const bool foxPro = IsFoxPro(version);
@@ -224,7 +243,8 @@ class DbaseDirectory final : public TableDatabase {
     std::unique_ptr<DbfMemoFile> memo;
     if (hasMemo) {
       const QString memoPath = CompanionFile(path, {foxPro ? "fpt" : "dbt", foxPro ? "dbt" : "fpt"});
-      if (memoPath.isEmpty()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": its memo file is missing"));
+      if (memoPath.isEmpty())
+        return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": its memo file is missing"));
       const bool fpt = memoPath.endsWith(QLatin1String("fpt"), Qt::CaseInsensitive);
       const auto kind = fpt ? DbfMemoFile::Kind::FoxPro
                             : (version == 0x83 ? DbfMemoFile::Kind::DbaseIII : DbfMemoFile::Kind::DbaseIV);
@@ -245,7 +265,8 @@ class DbaseDirectory final : public TableDatabase {
 }  // namespace
 
 Result<std::unique_ptr<TableDatabase>> OpenDbaseDirectory(const QString& dir) {
-  if (!QFileInfo(dir).isDir()) return Status::Error(ErrorKind::NotFound, dir + QStringLiteral(": no such directory"));
+  if (!QFileInfo(dir).isDir())
+    return Status::Error(ErrorKind::NotFound, dir + QStringLiteral(": no such directory"));
   return std::unique_ptr<TableDatabase>(std::make_unique<DbaseDirectory>(WithTrailingSlash(dir)));
 }
 

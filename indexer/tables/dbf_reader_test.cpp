@@ -1,15 +1,14 @@
 // dBASE and FoxPro tables made byte by byte in the test: the header checked
 // against the file, memo pointers past the end or into the header, memo
 // blocks that claim too much, deleted records, and code pages.
-#include "indexer/tables/table_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstring>
+
+#include "indexer/tables/table_reader.h"
 
 namespace tavik {
 namespace {
@@ -113,7 +112,8 @@ TEST_F(DbfReaderTest, ReadsTextMemoAndSkipsDeletedRecords) {
   Write(QStringLiteral("items.dbt"), Dbt3({"memo one", "memo of a deleted row"}));
   QStringList texts;
   ASSERT_TRUE(Walk(QStringLiteral("items"), &texts).ok());
-  EXPECT_EQ(texts, (QStringList{QStringLiteral("first"), QStringLiteral("memo one"), QStringLiteral("third")}));
+  EXPECT_EQ(texts,
+            (QStringList{QStringLiteral("first"), QStringLiteral("memo one"), QStringLiteral("third")}));
   auto db = Open();
   EXPECT_EQ(*db->CountRecords(QStringLiteral("items")), 2);
 }
@@ -174,7 +174,8 @@ TEST_F(DbfReaderTest, BadMemoPointersFailWithTheirReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString name = QString::fromLatin1(c.name);
-    Write(name + QStringLiteral(".dbf"), Dbf(c.version, 0, m_textAndMemo, {{' ', "row         " + Digits(c.block)}}));
+    Write(name + QStringLiteral(".dbf"),
+          Dbf(c.version, 0, m_textAndMemo, {{' ', "row         " + Digits(c.block)}}));
     Write(name + QLatin1Char('.') + QLatin1String(c.memoSuffix), c.memo);
     const Status s = Walk(name);
     if (!*c.reason) {
@@ -220,7 +221,8 @@ TEST_F(DbfReaderTest, VisualFoxProMemoPointerIsBinary) {
   fpt += block;
   QByteArray pointer(4, '\0');
   Put32(&pointer, 0, 8);
-  Write(QStringLiteral("vfp.dbf"), Dbf(0x30, 0x03, {{"NAME", 'C', 4}, {"NOTES", 'M', 4}}, {{' ', "abcd" + pointer}}));
+  Write(QStringLiteral("vfp.dbf"),
+        Dbf(0x30, 0x03, {{"NAME", 'C', 4}, {"NOTES", 'M', 4}}, {{' ', "abcd" + pointer}}));
   Write(QStringLiteral("vfp.fpt"), fpt);
   QStringList texts;
   ASSERT_TRUE(Walk(QStringLiteral("vfp"), &texts).ok());

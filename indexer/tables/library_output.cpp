@@ -65,7 +65,8 @@ void LibraryOutput::Drain() {
   for (;;) {
     const ssize_t n = read(m_pipeRead, buf, sizeof buf);
     if (n <= 0) break;
-    if (m_captured.size() < kMaxKept) m_captured.append(buf, qMin<qsizetype>(n, kMaxKept - m_captured.size()));
+    if (m_captured.size() < kMaxKept)
+      m_captured.append(buf, qMin<qsizetype>(n, kMaxKept - m_captured.size()));
   }
 }
 

@@ -3,7 +3,6 @@
 #include "indexer/tables/library_output.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

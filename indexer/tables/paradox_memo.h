@@ -6,13 +6,12 @@
 // Each read is one bounded read inside one block or one single-blob block.
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-
 #include <memory>
+
+#include "common/result.h"
 
 namespace tavik {
 

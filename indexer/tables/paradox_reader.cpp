@@ -15,7 +15,6 @@ extern "C" {
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <cstdio>
 #include <vector>
 
@@ -101,9 +100,12 @@ Status CheckBlockChain(QFile& file, const QString& path) {
   const qint64 headerSize = U16(u + 2);
   const qint64 blockSize = qint64(u[5]) * 1024;
   if (headerSize > size)
-    return CorruptStatus(path, QStringLiteral("not a Paradox table (its header of %1 bytes exceeds the file)").arg(headerSize));
+    return CorruptStatus(
+        path,
+        QStringLiteral("not a Paradox table (its header of %1 bytes exceeds the file)").arg(headerSize));
   if (headerSize < 0x58 || blockSize == 0)
-    return CorruptStatus(path, QStringLiteral("header size %1 or block size %2 is unusable").arg(headerSize).arg(blockSize));
+    return CorruptStatus(
+        path, QStringLiteral("header size %1 or block size %2 is unusable").arg(headerSize).arg(blockSize));
   // Encrypted tables need their password, which nobody gave us; the library
   // would decrypt with garbage keys and then follow garbage block numbers.
   if (size >= 0x60) {
@@ -112,22 +114,27 @@ Status CheckBlockChain(QFile& file, const QString& path) {
     file.seek(0x5C);
     const QByteArray e2 = file.read(4);
     // The file may have shrunk since its size was taken.
-    if (e1.size() < 4 || e2.size() < 4) return CorruptStatus(path, QStringLiteral("cut short while it was read"));
+    if (e1.size() < 4 || e2.size() < 4)
+      return CorruptStatus(path, QStringLiteral("cut short while it was read"));
     quint32 encryption = U16(reinterpret_cast<const uchar*>(e1.constData())) |
                          (quint32(U16(reinterpret_cast<const uchar*>(e1.constData()) + 2)) << 16);
     if (encryption == 0xFF00FF00u)
       encryption = U16(reinterpret_cast<const uchar*>(e2.constData())) |
                    (quint32(U16(reinterpret_cast<const uchar*>(e2.constData()) + 2)) << 16);
     if (encryption != 0)
-      return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": the table is protected by a password"));
+      return Status::Error(ErrorKind::Unsupported,
+                           path + QStringLiteral(": the table is protected by a password"));
   }
   const qint64 blocksInFile = size > headerSize ? (size - headerSize + blockSize - 1) / blockSize : 0;
   std::vector<bool> seen(size_t(blocksInFile) + 1, false);
   for (qint64 block = U16(u + 14); block != 0;) {
-    if (block > blocksInFile) return CorruptStatus(path, QStringLiteral("data block %1 lies past the end of the file").arg(block));
-    if (seen[size_t(block)]) return CorruptStatus(path, QStringLiteral("the chain of data blocks loops at block %1").arg(block));
+    if (block > blocksInFile)
+      return CorruptStatus(path, QStringLiteral("data block %1 lies past the end of the file").arg(block));
+    if (seen[size_t(block)])
+      return CorruptStatus(path, QStringLiteral("the chain of data blocks loops at block %1").arg(block));
     seen[size_t(block)] = true;
-    if (!file.seek(headerSize + (block - 1) * blockSize)) return IoStatus(path, QStringLiteral("cannot be read"));
+    if (!file.seek(headerSize + (block - 1) * blockSize))
+      return IoStatus(path, QStringLiteral("cannot be read"));
     const QByteArray next = file.read(2);
     if (next.size() < 2) return CorruptStatus(path, QStringLiteral("data block %1 is cut off").arg(block));
     block = U16(reinterpret_cast<const uchar*>(next.constData()));
@@ -138,10 +145,17 @@ Status CheckBlockChain(QFile& file, const QString& path) {
 class ParadoxCursor final : public TableCursor {
  public:
   ParadoxCursor(QString where, std::unique_ptr<PxDoc> px, std::unique_ptr<ParadoxMemoFile> memo,
-                std::vector<FieldDef> fields, std::vector<int> offsets, std::vector<int> lengths, QByteArray codec)
-      : m_where(std::move(where)), m_px(std::move(px)), m_memo(std::move(memo)), m_fields(std::move(fields)),
-        m_offsets(std::move(offsets)), m_lengths(std::move(lengths)), m_decoder(codec),
-        m_count(m_px->doc->px_head->px_numrecords), m_record(m_px->doc->px_head->px_recordsize, '\0') {}
+                std::vector<FieldDef> fields, std::vector<int> offsets, std::vector<int> lengths,
+                QByteArray codec)
+      : m_where(std::move(where)),
+        m_px(std::move(px)),
+        m_memo(std::move(memo)),
+        m_fields(std::move(fields)),
+        m_offsets(std::move(offsets)),
+        m_lengths(std::move(lengths)),
+        m_decoder(codec),
+        m_count(m_px->doc->px_head->px_numrecords),
+        m_record(m_px->doc->px_head->px_recordsize, '\0') {}
 
   const std::vector<FieldDef>& Fields() override { return m_fields; }
 
@@ -165,12 +179,15 @@ class ParadoxCursor final : public TableCursor {
     if (offset == 0 && length <= quint32(leader)) {
       blob = QByteArray(raw, length);  // short memos live in the record itself
     } else if (!m_memo) {
-      Fail(CorruptStatus(m_where, QStringLiteral("memo field %1 of row %2 needs the missing .MB file").arg(ordinal).arg(Position())));
+      Fail(CorruptStatus(
+          m_where,
+          QStringLiteral("memo field %1 of row %2 needs the missing .MB file").arg(ordinal).arg(Position())));
       return {};
     } else {
       auto read = m_memo->Read(offset, length);
       if (!read) {
-        Fail(Status::Error(read.status().kind(), m_where + QStringLiteral(": row %1: ").arg(Position()) + read.status().message()));
+        Fail(Status::Error(read.status().kind(),
+                           m_where + QStringLiteral(": row %1: ").arg(Position()) + read.status().message()));
         return {};
       }
       blob = std::move(*read);
@@ -189,8 +206,9 @@ class ParadoxCursor final : public TableCursor {
       LibraryOutput quiet;
       if (!PX_get_record2(m_px->doc, m_index, m_record.data(), &deleted, &info)) {
         const QString said = m_px->messages.isEmpty() ? quiet.Text() : m_px->messages;
-        return Fail(CorruptStatus(m_where, QStringLiteral("record %1 cannot be read").arg(m_index) +
-                                               (said.isEmpty() ? QString() : QStringLiteral(" (") + said + u')')));
+        return Fail(
+            CorruptStatus(m_where, QStringLiteral("record %1 cannot be read").arg(m_index) +
+                                       (said.isEmpty() ? QString() : QStringLiteral(" (") + said + u')')));
       }
       if (deleted) continue;
       m_haveRecord = true;
@@ -232,14 +250,17 @@ class ParadoxDirectory final : public TableDatabase {
     if (QFileInfo(path).size() == 0) return CorruptStatus(path, QStringLiteral("the file is empty"));
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return IoStatus(path, QStringLiteral("cannot be opened: ") + file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+      return IoStatus(path, QStringLiteral("cannot be opened: ") + file.errorString());
     if (Status s = CheckBlockChain(file, path); !s.ok()) return s;
 
     auto px = std::make_unique<PxDoc>();
     {
       LibraryOutput quiet;
       px->doc = PX_new3(CollectError, nullptr, nullptr, nullptr, &px->messages);
-      if (!px->doc) return Status::Error(ErrorKind::Internal, path + QStringLiteral(": the Paradox library failed to start"));
+      if (!px->doc)
+        return Status::Error(ErrorKind::Internal,
+                             path + QStringLiteral(": the Paradox library failed to start"));
       // Opened read-only here: the library's own opening asks for write access.
       const QByteArray name8 = QFile::encodeName(path);
       px->fp = std::fopen(name8.constData(), "rb");
@@ -253,13 +274,15 @@ class ParadoxDirectory final : public TableDatabase {
     }
     const pxhead_t* head = px->doc->px_head;
     if (head->px_filetype != pxfFileTypIndexDB && head->px_filetype != pxfFileTypNonIndexDB)
-      return CorruptStatus(path, QStringLiteral("not a Paradox data file (file type %1)").arg(int(head->px_filetype)));
+      return CorruptStatus(
+          path, QStringLiteral("not a Paradox data file (file type %1)").arg(int(head->px_filetype)));
     if (head->px_numfields <= 0 || head->px_recordsize <= 0)
       return CorruptStatus(path, QStringLiteral("the header declares no fields"));
     if (head->px_numrecords < 0 || head->px_numrecords > head->px_theonumrecords)
-      return CorruptStatus(path, QStringLiteral("the header claims %1 records, more than its blocks hold (%2)")
-                                     .arg(head->px_numrecords)
-                                     .arg(head->px_theonumrecords));
+      return CorruptStatus(path,
+                           QStringLiteral("the header claims %1 records, more than its blocks hold (%2)")
+                               .arg(head->px_numrecords)
+                               .arg(head->px_theonumrecords));
 
     const QByteArray codec = CodecForCodePage(head->px_doscodepage);
     CodePageDecoder names(codec);
@@ -289,8 +312,9 @@ class ParadoxDirectory final : public TableDatabase {
         memo = std::move(*opened);
       }
     }
-    return std::unique_ptr<TableCursor>(std::make_unique<ParadoxCursor>(
-        where, std::move(px), std::move(memo), std::move(fields), std::move(offsets), std::move(lengths), codec));
+    return std::unique_ptr<TableCursor>(std::make_unique<ParadoxCursor>(where, std::move(px), std::move(memo),
+                                                                        std::move(fields), std::move(offsets),
+                                                                        std::move(lengths), codec));
   }
 
  private:
@@ -300,7 +324,8 @@ class ParadoxDirectory final : public TableDatabase {
 }  // namespace
 
 Result<std::unique_ptr<TableDatabase>> OpenParadoxDirectory(const QString& dir) {
-  if (!QFileInfo(dir).isDir()) return Status::Error(ErrorKind::NotFound, dir + QStringLiteral(": no such directory"));
+  if (!QFileInfo(dir).isDir())
+    return Status::Error(ErrorKind::NotFound, dir + QStringLiteral(": no such directory"));
   return std::unique_ptr<TableDatabase>(std::make_unique<ParadoxDirectory>(WithTrailingSlash(dir)));
 }
 

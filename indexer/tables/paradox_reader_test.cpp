@@ -2,14 +2,13 @@
 // long memos live in its .MB file) with a memo pointer, a header field or the
 // chain of data blocks changed, or the file cut or replaced. Each fails with
 // its reason; none hangs (a looping block chain used to) or crashes.
-#include "indexer/tables/table_reader.h"
-
-#include "common/testsupport/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "common/testsupport/test_support.h"
+#include "indexer/tables/table_reader.h"
 
 namespace tavik {
 namespace {
@@ -67,7 +66,9 @@ class ParadoxReaderTest : public ::testing::Test {
   std::map<std::string, QByteArray> m_files;
 };
 
-TEST_F(ParadoxReaderTest, TheUndamagedCopyReadsWholly) { EXPECT_TRUE(Walk(QStringLiteral("GOOD"), m_files[".DB"]).ok()); }
+TEST_F(ParadoxReaderTest, TheUndamagedCopyReadsWholly) {
+  EXPECT_TRUE(Walk(QStringLiteral("GOOD"), m_files[".DB"]).ok());
+}
 
 TEST_F(ParadoxReaderTest, BadMemoPointersFailWithTheirReason) {
   const struct {

@@ -1,11 +1,10 @@
 // File-system helpers shared by the table readers: which files of a directory
 // are tables, where a table's memo file is, and when a table last changed.
-#include "indexer/tables/readers_p.h"
-
 #include <QDir>
 #include <QFileInfo>
-
 #include <algorithm>
+
+#include "indexer/tables/readers_p.h"
 
 namespace tavik {
 

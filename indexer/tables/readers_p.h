@@ -3,14 +3,13 @@
 // includes it.
 #pragma once
 
-#include "indexer/tables/table_reader.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
 #include <initializer_list>
 #include <memory>
+
+#include "indexer/tables/table_reader.h"
 
 namespace tavik {
 

@@ -157,8 +157,9 @@ Result<QString> ReadFieldText(TableDatabase& database, const QString& table, int
   TableCursor& c = **cursor;
   if (!c.MoveTo(record)) {
     if (!c.status().ok()) return c.status();
-    return Status::Error(ErrorKind::NotFound,
-                         QStringLiteral("%1: table %2 has no row %3").arg(database.Path(), table).arg(record));
+    return Status::Error(
+        ErrorKind::NotFound,
+        QStringLiteral("%1: table %2 has no row %3").arg(database.Path(), table).arg(record));
   }
   std::optional<QString> text = c.FieldText(field);
   if (!c.status().ok()) return c.status();

@@ -5,15 +5,14 @@
 // three see the same tables, the same field ordinals and the same row order.
 #pragma once
 
-#include "common/result.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "common/result.h"
 
 namespace tavik {
 

@@ -153,7 +153,8 @@ std::unique_ptr<TableDatabase> Open(const QString& relative, const QString& conn
 
 TEST(TableReaderTest, FindsEveryManifestWordAtItsFieldAndRow) {
   for (const Located& c : kLocated) {
-    SCOPED_TRACE(std::string(c.path) + " " + c.table + " c" + std::to_string(c.field) + " r" + std::to_string(c.record));
+    SCOPED_TRACE(std::string(c.path) + " " + c.table + " c" + std::to_string(c.field) + " r" +
+                 std::to_string(c.record));
     auto db = Open(QString::fromUtf8(c.path), c.connect);
     if (!db) continue;
     const QString table = QString::fromUtf8(c.table);
@@ -169,7 +170,8 @@ TEST(TableReaderTest, FindsEveryManifestWordAtItsFieldAndRow) {
     const auto& fields = (*cursor)->Fields();
     ASSERT_LT(c.field, int(fields.size()));
     EXPECT_TRUE(fields[c.field].HoldsText()) << "type " << fields[c.field].type;
-    for (qint64 r = 0; r <= c.record; ++r) ASSERT_TRUE((*cursor)->Next()) << (*cursor)->status().message().toStdString();
+    for (qint64 r = 0; r <= c.record; ++r)
+      ASSERT_TRUE((*cursor)->Next()) << (*cursor)->status().message().toStdString();
     EXPECT_EQ((*cursor)->FieldText(c.field).value_or(QString()), *text);
     EXPECT_TRUE((*cursor)->status().ok());
   }
@@ -238,12 +240,17 @@ TEST(TableReaderTest, ListsTablesWithSystemFlagAndModificationTime) {
       {"access/test2V1997.mdb", kAccess, {QStringLiteral("MSP_PROJECTS")}},
       {"access/testAccess2_2002-2003.mdb", kAccess, {QStringLiteral("Table1"), QStringLiteral("Table2")}},
       {"access/complexDataTestV2007.accdb", kAccess, {QStringLiteral("Table1")}},
-      {"xls/test2.xls", kExcel, {QStringLiteral("Sheet1"), QStringLiteral("Sheet2"), QStringLiteral("Sheet3")}},
+      {"xls/test2.xls",
+       kExcel,
+       {QStringLiteral("Sheet1"), QStringLiteral("Sheet2"), QStringLiteral("Sheet3")}},
       {"xlsx/right-to-left.xlsx", kExcel, {QStringLiteral("English"), QStringLiteral("عربى")}},
-      {"dbf", kDbase,
-       {QStringLiteral("cp1251"), QStringLiteral("dbase_03"), QStringLiteral("dbase_30"), QStringLiteral("dbase_83"),
-        QStringLiteral("dbase_8b")}},
-      {"paradox", kParadox, {QStringLiteral("FILMS"), QStringLiteral("HERCULES"), QStringLiteral("TypSammlung")}},
+      {"dbf",
+       kDbase,
+       {QStringLiteral("cp1251"), QStringLiteral("dbase_03"), QStringLiteral("dbase_30"),
+        QStringLiteral("dbase_83"), QStringLiteral("dbase_8b")}},
+      {"paradox",
+       kParadox,
+       {QStringLiteral("FILMS"), QStringLiteral("HERCULES"), QStringLiteral("TypSammlung")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -271,12 +278,14 @@ TEST(TableReaderTest, PinsValuesTheReadersCannotGive) {
   // Comments are not cell values: A3 of a sheet gives its own text only.
   auto xlsx = Open(QStringLiteral("xlsx/right-to-left.xlsx"), kExcel);
   ASSERT_TRUE(xlsx);
-  EXPECT_EQ(ReadFieldText(*xlsx, QStringLiteral("English"), 0, 2).value_or(QString()), QStringLiteral("cell with comment"));
+  EXPECT_EQ(ReadFieldText(*xlsx, QStringLiteral("English"), 0, 2).value_or(QString()),
+            QStringLiteral("cell with comment"));
   // A dBASE IV memo ends where its block's length says; the bytes "mo" after
   // it are left over in the block ("Eigth memomo" when read to the 0x1F mark).
   auto dbf = Open(QStringLiteral("dbf"), kDbase);
   ASSERT_TRUE(dbf);
-  EXPECT_EQ(ReadFieldText(*dbf, QStringLiteral("dbase_8b"), 5, 7).value_or(QString()), QStringLiteral("Eigth memo"));
+  EXPECT_EQ(ReadFieldText(*dbf, QStringLiteral("dbase_8b"), 5, 7).value_or(QString()),
+            QStringLiteral("Eigth memo"));
   // Complex Access columns (attachments, multi-value) hold no text here.
   auto accdb = Open(QStringLiteral("access/complexDataTestV2007.accdb"), kAccess);
   ASSERT_TRUE(accdb);

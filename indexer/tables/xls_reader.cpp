@@ -59,7 +59,8 @@ bool IsText(const FreeXL_CellValue& v) {
 FreeXL_CellValue Cell(const void* handle, unsigned row, unsigned column) {
   FreeXL_CellValue v{};
   v.type = FREEXL_CELL_NULL;
-  if (freexl_get_cell_value(handle, row, static_cast<unsigned short>(column), &v) != FREEXL_OK) v.type = FREEXL_CELL_NULL;
+  if (freexl_get_cell_value(handle, row, static_cast<unsigned short>(column), &v) != FREEXL_OK)
+    v.type = FREEXL_CELL_NULL;
   return v;
 }
 
@@ -87,7 +88,8 @@ class XlsCursor final : public TableCursor {
       Fail(CorruptStatus(m_where, FreeXlError(rc)));
       return {};
     }
-    const FreeXL_CellValue v = Cell(m_book->handle, static_cast<unsigned>(m_row), static_cast<unsigned>(ordinal));
+    const FreeXL_CellValue v =
+        Cell(m_book->handle, static_cast<unsigned>(m_row), static_cast<unsigned>(ordinal));
     if (IsText(v)) return QString::fromUtf8(v.value.text_value);
     const auto formula = m_formulas->constFind(FormulaCellKey(quint32(m_row), quint32(ordinal)));
     if (formula != m_formulas->constEnd()) return *formula;
@@ -188,7 +190,8 @@ std::vector<std::shared_ptr<const FormulaTexts>> FormulasBySheet(const std::vect
 }  // namespace
 
 Result<std::unique_ptr<TableDatabase>> OpenXlsWorkbook(const QString& path) {
-  if (!QFileInfo(path).isFile()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
+  if (!QFileInfo(path).isFile())
+    return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
   Result<QByteArray> stream = ReadWorkbookStream(path);
   if (!stream) return stream.status();
   if (Status s = CheckBiffStream(path, *stream, kMaxCells); !s.ok()) return s;
@@ -205,7 +208,8 @@ Result<std::unique_ptr<TableDatabase>> OpenXlsWorkbook(const QString& path) {
   unsigned password = 0;
   if (freexl_get_info(book->handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
       password == FREEXL_BIFF_OBFUSCATED)
-    return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": the workbook is protected by a password"));
+    return Status::Error(ErrorKind::Unsupported,
+                         path + QStringLiteral(": the workbook is protected by a password"));
   const QDateTime updated = LatestModification({path});
   std::vector<TableDef> sheets;
   for (unsigned i = 0; i < count; ++i) {

@@ -1,9 +1,8 @@
 // The small parts and the shared strings of an .xlsx package.
-#include "indexer/tables/xlsx_parts_p.h"
-
 #include <QDir>
-
 #include <cstring>
+
+#include "indexer/tables/xlsx_parts_p.h"
 
 namespace tavik::xlsx {
 
@@ -34,13 +33,18 @@ Status ParseSmallXml(ZipPackage& zip, const QString& part, pugi::xml_document* d
   auto bytes = zip.Read(part, kMaxSmallPart);
   if (!bytes) return bytes.status();
   const pugi::xml_parse_result r = doc->load_buffer(bytes->constData(), bytes->size(), pugi::parse_default);
-  if (!r) return CorruptStatus(zip.Path(), QStringLiteral("part %1 is not well-formed XML (%2)").arg(part, QString::fromUtf8(r.description())));
+  if (!r)
+    return CorruptStatus(
+        zip.Path(),
+        QStringLiteral("part %1 is not well-formed XML (%2)").arg(part, QString::fromUtf8(r.description())));
   int depth = 0;
   pugi::xml_node n = doc->first_child();
   while (n) {
     if (n.first_child()) {
       n = n.first_child();
-      if (++depth > kMaxDepth) return CorruptStatus(zip.Path(), QStringLiteral("part %1 is nested deeper than %2 levels").arg(part).arg(kMaxDepth));
+      if (++depth > kMaxDepth)
+        return CorruptStatus(
+            zip.Path(), QStringLiteral("part %1 is nested deeper than %2 levels").arg(part).arg(kMaxDepth));
       continue;
     }
     while (n && !n.next_sibling()) {
@@ -70,7 +74,8 @@ const char* AttributeByLocal(const pugi::xml_node& n, const char* local) {
     const char* colon = std::strrchr(name, ':');
     // Relationship ids are the only prefixed attributes asked for ("r:id");
     // a plain "id" must not be taken for them.
-    if (std::strcmp(colon ? colon + 1 : name, local) == 0 && (colon || std::strcmp(local, "id") != 0)) return a.value();
+    if (std::strcmp(colon ? colon + 1 : name, local) == 0 && (colon || std::strcmp(local, "id") != 0))
+      return a.value();
   }
   return "";
 }
@@ -88,8 +93,8 @@ QString ResolveTarget(const QString& ownerPart, const QString& target) {
 
 }  // namespace
 
-
-Result<std::vector<std::pair<QString, Relationship>>> ReadRelationships(ZipPackage& zip, const QString& owner) {
+Result<std::vector<std::pair<QString, Relationship>>> ReadRelationships(ZipPackage& zip,
+                                                                        const QString& owner) {
   const qsizetype slash = owner.lastIndexOf(u'/');
   const QString relsPart = (slash < 0 ? QString() : owner.left(slash + 1)) + QStringLiteral("_rels/") +
                            owner.mid(slash + 1) + QStringLiteral(".rels");
@@ -99,7 +104,8 @@ Result<std::vector<std::pair<QString, Relationship>>> ReadRelationships(ZipPacka
   if (Status s = ParseSmallXml(zip, relsPart, &doc); !s.ok()) return s;
   for (pugi::xml_node r = Child(doc, "Relationships").first_child(); r; r = r.next_sibling()) {
     if (std::strcmp(LocalName(r), "Relationship") != 0) continue;
-    if (QString::fromUtf8(r.attribute("TargetMode").value()).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+    if (QString::fromUtf8(r.attribute("TargetMode").value())
+            .compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
       continue;
     out.push_back({QString::fromUtf8(r.attribute("Id").value()),
                    {QString::fromUtf8(r.attribute("Type").value()),
@@ -108,11 +114,9 @@ Result<std::vector<std::pair<QString, Relationship>>> ReadRelationships(ZipPacka
   return out;
 }
 
-
 std::unique_ptr<XmlPullReader> PullReader(ZipPartStream* stream) {
-  return std::make_unique<XmlPullReader>(
-      [stream](char* buf, qint64 max) { return stream->Read(buf, max); }, [stream] { return stream->Error(); },
-      kMaxDepth);
+  return std::make_unique<XmlPullReader>([stream](char* buf, qint64 max) { return stream->Read(buf, max); },
+                                         [stream] { return stream->Error(); }, kMaxDepth);
 }
 
 Result<std::shared_ptr<const SharedStrings>> ReadSharedStrings(ZipPackage& zip, const QString& part) {
@@ -129,7 +133,8 @@ Result<std::shared_ptr<const SharedStrings>> ReadSharedStrings(ZipPackage& zip, 
   QByteArray item;
   for (;;) {
     const auto ev = xml->Next();
-    if (ev == XmlPullReader::Event::Error) return CorruptStatus(zip.Path(), QStringLiteral("shared strings: ") + xml->Error());
+    if (ev == XmlPullReader::Event::Error)
+      return CorruptStatus(zip.Path(), QStringLiteral("shared strings: ") + xml->Error());
     if (ev == XmlPullReader::Event::End) break;
     const QByteArrayView name = xml->LocalName();
     if (ev == XmlPullReader::Event::StartElement) {

@@ -4,17 +4,15 @@
 // bounds that keep a hostile package from taking memory or time.
 #pragma once
 
+#include <QString>
+#include <memory>
+#include <pugixml.hpp>
+#include <utility>
+#include <vector>
+
 #include "indexer/tables/readers_p.h"
 #include "indexer/tables/xml_pull.h"
 #include "indexer/tables/zip_package.h"
-
-#include <pugixml.hpp>
-
-#include <QString>
-
-#include <memory>
-#include <utility>
-#include <vector>
 
 namespace tavik::xlsx {
 
@@ -55,7 +53,8 @@ const char* AttributeByLocal(const pugi::xml_node& n, const char* local);
 
 // The relationships of a part (id -> type and resolved target); external
 // targets are left out. A part without relationships has none.
-Result<std::vector<std::pair<QString, Relationship>>> ReadRelationships(ZipPackage& zip, const QString& owner);
+Result<std::vector<std::pair<QString, Relationship>>> ReadRelationships(ZipPackage& zip,
+                                                                        const QString& owner);
 
 // A pull parser over a part stream, with the depth bound.
 std::unique_ptr<XmlPullReader> PullReader(ZipPartStream* stream);

@@ -2,12 +2,12 @@
 // is a table; field N is column N counted from column A and row R the sheet's
 // row R + 1, so a location names one cell. Text, inline-string and
 // string-formula cells are text; numbers, dates, booleans and errors are not.
+#include <algorithm>
+#include <cstring>
+
 #include "indexer/tables/readers_p.h"
 #include "indexer/tables/xlsx_parts_p.h"
 #include "indexer/tables/xlsx_sheet_p.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace tavik {
 
@@ -18,7 +18,10 @@ using namespace xlsx;
 class XlsxCursor final : public TableCursor {
  public:
   XlsxCursor(QString path, QString part, QString where, std::shared_ptr<const SharedStrings> strings)
-      : m_path(std::move(path)), m_part(std::move(part)), m_where(std::move(where)), m_strings(strings),
+      : m_path(std::move(path)),
+        m_part(std::move(part)),
+        m_where(std::move(where)),
+        m_strings(strings),
         m_rows(m_where, strings) {}
 
   Status Open() { return m_rows.Open(m_path, m_part); }
@@ -117,7 +120,9 @@ class XlsxWorkbook final : public TableDatabase {
   std::shared_ptr<const SharedStrings> m_strings;
 };
 
-bool TypeIs(const QString& type, const char* suffix) { return type.endsWith(QLatin1String(suffix), Qt::CaseInsensitive); }
+bool TypeIs(const QString& type, const char* suffix) {
+  return type.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+}
 
 }  // namespace
 
@@ -132,7 +137,8 @@ Result<std::unique_ptr<TableDatabase>> OpenXlsxWorkbook(const QString& path) {
   if (!rootRels) return rootRels.status();
   for (const auto& [id, rel] : *rootRels)
     if (TypeIs(rel.type, "/officeDocument")) workbookPart = rel.target;
-  if (!zip.Has(workbookPart)) return CorruptStatus(path, QStringLiteral("no workbook part (not an Excel workbook)"));
+  if (!zip.Has(workbookPart))
+    return CorruptStatus(path, QStringLiteral("no workbook part (not an Excel workbook)"));
 
   pugi::xml_document workbook;
   if (Status s = ParseSmallXml(zip, workbookPart, &workbook); !s.ok()) return s;
@@ -155,7 +161,8 @@ Result<std::unique_ptr<TableDatabase>> OpenXlsxWorkbook(const QString& path) {
     // Only worksheets are tables; chart and dialog sheets hold no cells.
     for (const auto& [relId, rel] : *rels) {
       if (relId != id || !TypeIs(rel.type, "/worksheet")) continue;
-      if (!zip.Has(rel.target)) return CorruptStatus(path, QStringLiteral("sheet part %1 is missing").arg(rel.target));
+      if (!zip.Has(rel.target))
+        return CorruptStatus(path, QStringLiteral("sheet part %1 is missing").arg(rel.target));
       sheets.push_back({QString::fromUtf8(s.attribute("name").value()), false, updated});
       parts.push_back(rel.target);
     }

@@ -2,17 +2,15 @@
 // rows (gaps, shared, inline and formula strings, numbers that are not text,
 // phonetic runs left out), and damaged packages: cut, corrupt, zip bombs,
 // deep nesting, references to strings or parts that do not exist.
-#include "indexer/tables/table_reader.h"
-
-#include "common/testsupport/test_support.h"
-
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <map>
+
+#include "common/testsupport/test_support.h"
+#include "indexer/tables/table_reader.h"
 
 namespace tavik {
 namespace {
@@ -154,27 +152,39 @@ TEST_F(XlsxReaderTest, DamagedPackagesFailWithTheirReason) {
   } cases[] = {
       {"empty", File(QStringLiteral("empty.xlsx"), QByteArray()), "the file is empty"},
       {"cut", File(QStringLiteral("cut.xlsx"), realBytes.left(realBytes.size() / 2)), "not a readable zip"},
-      {"text", File(QStringLiteral("text.xlsx"), QByteArray("PK\x03\x04 but no zip", 15)), "not a readable zip"},
+      {"text", File(QStringLiteral("text.xlsx"), QByteArray("PK\x03\x04 but no zip", 15)),
+       "not a readable zip"},
       {"noworkbook", Zip(QStringLiteral("noworkbook.xlsx"), noWorkbook), "no workbook part"},
       {"nosheet", Zip(QStringLiteral("nosheet.xlsx"), noSheet), "is missing"},
       {"badxml", Zip(QStringLiteral("badxml.xlsx"), badWorkbook), "not well-formed"},
-      {"badstring", Zip(QStringLiteral("badstring.xlsx"),
-                        Workbook(R"(<worksheet><sheetData><row r="1"><c t="s"><v>7</v></c></row></sheetData></worksheet>)")),
+      {"badstring",
+       Zip(QStringLiteral("badstring.xlsx"),
+           Workbook(
+               R"(<worksheet><sheetData><row r="1"><c t="s"><v>7</v></c></row></sheetData></worksheet>)")),
        "shared string 7"},
-      {"order", Zip(QStringLiteral("order.xlsx"),
-                    Workbook(R"(<worksheet><sheetData><row r="5"/><row r="2"/></sheetData></worksheet>)")),
+      {"order",
+       Zip(QStringLiteral("order.xlsx"),
+           Workbook(R"(<worksheet><sheetData><row r="5"/><row r="2"/></sheetData></worksheet>)")),
        "out of order"},
-      {"ref", Zip(QStringLiteral("ref.xlsx"),
-                  Workbook(R"(<worksheet><sheetData><row r="1"><c r="1A"><v>1</v></c></row></sheetData></worksheet>)")),
+      {"ref",
+       Zip(QStringLiteral("ref.xlsx"),
+           Workbook(
+               R"(<worksheet><sheetData><row r="1"><c r="1A"><v>1</v></c></row></sheetData></worksheet>)")),
        "bad cell reference"},
-      {"nested", Zip(QStringLiteral("nested.xlsx"),
-                     Workbook(R"(<worksheet><sheetData><row r="1"><c t="s"><v>0</v><row r="2"/></c></row></sheetData></worksheet>)")),
+      {"nested",
+       Zip(QStringLiteral("nested.xlsx"),
+           Workbook(
+               R"(<worksheet><sheetData><row r="1"><c t="s"><v>0</v><row r="2"/></c></row></sheetData></worksheet>)")),
        "inside row 1"},
-      {"repeated", Zip(QStringLiteral("repeated.xlsx"),
-                       Workbook("<worksheet><sheetData><row r=\"1\">" + QByteArray("<c r=\"A1\"><v>1</v></c>").repeated(kMaxCells + 1) +
-                                "</row></sheetData></worksheet>")),
+      {"repeated",
+       Zip(QStringLiteral("repeated.xlsx"),
+           Workbook("<worksheet><sheetData><row r=\"1\">" +
+                    QByteArray("<c r=\"A1\"><v>1</v></c>").repeated(kMaxCells + 1) +
+                    "</row></sheetData></worksheet>")),
        "more cells than"},
-      {"unclosed", Zip(QStringLiteral("unclosed.xlsx"), Workbook(R"(<worksheet><sheetData><row r="1"><c t="inlineStr"><is><t>x)")),
+      {"unclosed",
+       Zip(QStringLiteral("unclosed.xlsx"),
+           Workbook(R"(<worksheet><sheetData><row r="1"><c t="inlineStr"><is><t>x)")),
        "inside row 1"},
   };
   for (const auto& c : cases) {
@@ -232,8 +242,8 @@ TEST_F(XlsxReaderTest, ZipBombsAndDeepNestingAreRefused) {
   s = Walk(Zip(QStringLiteral("deepsheet.xlsx"), Workbook(deep)));
   EXPECT_TRUE(s.message().contains(QLatin1String("nested deeper"))) << s.message().toStdString();
   Parts deepBook = Workbook();
-  deepBook[QStringLiteral("xl/workbook.xml")] = "<workbook>" + QByteArray("<x>").repeated(depth) +
-                                                QByteArray("</x>").repeated(depth) + "</workbook>";
+  deepBook[QStringLiteral("xl/workbook.xml")] =
+      "<workbook>" + QByteArray("<x>").repeated(depth) + QByteArray("</x>").repeated(depth) + "</workbook>";
   s = Walk(Zip(QStringLiteral("deepbook.xlsx"), deepBook));
   EXPECT_TRUE(s.message().contains(QLatin1String("nested deeper"))) << s.message().toStdString();
 }

@@ -1,8 +1,8 @@
 // Reading the rows of a sheet part: cell references, cell types and the
 // order of rows, each checked as it streams past.
-#include "indexer/tables/xlsx_sheet_p.h"
-
 #include <algorithm>
+
+#include "indexer/tables/xlsx_sheet_p.h"
 
 namespace tavik::xlsx {
 
@@ -60,7 +60,8 @@ bool SheetRows::Read(Row* row, Status* status) {
       return false;
     }
     if (ev == XmlPullReader::Event::End) {
-      if (inRow) *status = CorruptStatus(m_where, QStringLiteral("the sheet ends inside row %1").arg(row->number));
+      if (inRow)
+        *status = CorruptStatus(m_where, QStringLiteral("the sheet ends inside row %1").arg(row->number));
       return false;
     }
     const QByteArrayView name = m_xml->LocalName();
@@ -93,7 +94,8 @@ bool SheetRows::Read(Row* row, Status* status) {
         if (auto ref = m_xml->Attribute("r")) {
           qint64 refRow = 0;
           if (!ParseCellRef(*ref, &c, &refRow)) {
-            *status = CorruptStatus(m_where, QStringLiteral("bad cell reference \"%1\"").arg(QString::fromUtf8(*ref)));
+            *status = CorruptStatus(m_where,
+                                    QStringLiteral("bad cell reference \"%1\"").arg(QString::fromUtf8(*ref)));
             return false;
           }
         }
@@ -121,7 +123,8 @@ bool SheetRows::Read(Row* row, Status* status) {
         inCell = false;
         // Cells that repeat a column would otherwise gather without bound in one row.
         if (row->cells.size() >= size_t(kMaxColumns)) {
-          *status = CorruptStatus(m_where, QStringLiteral("row %1 has more cells than a sheet has columns").arg(row->number));
+          *status = CorruptStatus(
+              m_where, QStringLiteral("row %1 has more cells than a sheet has columns").arg(row->number));
           return false;
         }
         Cell cell;
@@ -145,14 +148,14 @@ bool SheetRows::Read(Row* row, Status* status) {
   }
 }
 
-bool SheetRows::CellText(const QByteArray& type, const QByteArray& value, const QByteArray& inlineText, Cell* cell,
-              Status* status) {
+bool SheetRows::CellText(const QByteArray& type, const QByteArray& value, const QByteArray& inlineText,
+                         Cell* cell, Status* status) {
   if (type == "s") {
     bool ok = false;
     const qint64 index = value.trimmed().toLongLong(&ok);
     if (!ok || index < 0 || index >= m_strings->Count()) {
       *status = CorruptStatus(m_where, QStringLiteral("cell refers to shared string %1, which does not exist")
-                                     .arg(QString::fromUtf8(value.trimmed())));
+                                           .arg(QString::fromUtf8(value.trimmed())));
       return false;
     }
     cell->text = true;

@@ -2,12 +2,11 @@
 // at a time while the part inflates.
 #pragma once
 
-#include "indexer/tables/xlsx_parts_p.h"
-
 #include <QString>
-
 #include <memory>
 #include <vector>
+
+#include "indexer/tables/xlsx_parts_p.h"
 
 namespace tavik::xlsx {
 

@@ -23,7 +23,10 @@ QByteArrayView LocalPart(QByteArrayView name) {
 }
 
 XmlPullReader::XmlPullReader(ReadFn read, ErrorFn errorText, int maxDepth, qsizetype maxToken)
-    : m_read(std::move(read)), m_errorText(std::move(errorText)), m_maxDepth(maxDepth), m_maxToken(maxToken) {}
+    : m_read(std::move(read)),
+      m_errorText(std::move(errorText)),
+      m_maxDepth(maxDepth),
+      m_maxToken(maxToken) {}
 
 bool XmlPullReader::Fill() {
   if (m_eof || m_failed) return false;
@@ -95,14 +98,20 @@ QByteArray XmlPullReader::Decode(QByteArrayView raw) {
       continue;
     }
     const QByteArrayView ent = raw.sliced(i + 1, semi - i - 1);
-    if (ent == "lt") out.append('<');
-    else if (ent == "gt") out.append('>');
-    else if (ent == "amp") out.append('&');
-    else if (ent == "quot") out.append('"');
-    else if (ent == "apos") out.append('\'');
+    if (ent == "lt")
+      out.append('<');
+    else if (ent == "gt")
+      out.append('>');
+    else if (ent == "amp")
+      out.append('&');
+    else if (ent == "quot")
+      out.append('"');
+    else if (ent == "apos")
+      out.append('\'');
     else if (ent.startsWith('#')) {
       bool ok = false;
-      const uint cp = ent.startsWith("#x") || ent.startsWith("#X") ? ent.sliced(2).toUInt(&ok, 16) : ent.sliced(1).toUInt(&ok, 10);
+      const uint cp = ent.startsWith("#x") || ent.startsWith("#X") ? ent.sliced(2).toUInt(&ok, 16)
+                                                                   : ent.sliced(1).toUInt(&ok, 10);
       if (!ok) {
         out.append('&');
         continue;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-
 #include <algorithm>
 #include <cstring>
 
@@ -80,9 +79,11 @@ TEST(XmlPullTest, BoundsEndTheParseWithAReason) {
   EXPECT_EQ(Events(deep, 3, 10).last(), QStringLiteral("END"));
 
   const QByteArray longText = "<a>" + QByteArray(5000, 'x') + "</a>";
-  EXPECT_TRUE(Events(longText, 100, 64, 4096).last().startsWith(QStringLiteral("ERROR: an XML token is longer")));
+  EXPECT_TRUE(
+      Events(longText, 100, 64, 4096).last().startsWith(QStringLiteral("ERROR: an XML token is longer")));
   const QByteArray longTag = "<a b=\"" + QByteArray(5000, 'x') + "\"/>";
-  EXPECT_TRUE(Events(longTag, 100, 64, 4096).last().startsWith(QStringLiteral("ERROR: an XML token is longer")));
+  EXPECT_TRUE(
+      Events(longTag, 100, 64, 4096).last().startsWith(QStringLiteral("ERROR: an XML token is longer")));
 
   XmlPullReader failing([](char*, qint64) { return qint64(-1); }, [] { return QStringLiteral("disk gone"); });
   EXPECT_EQ(failing.Next(), XmlPullReader::Event::Error);
@@ -91,7 +92,8 @@ TEST(XmlPullTest, BoundsEndTheParseWithAReason) {
 }
 
 TEST(XmlPullTest, AttributesByLocalName) {
-  EXPECT_EQ(Events(R"(<s r:id="rId7" id="plain"/>)", 5, 64, 1 << 20, "id").first(), QStringLiteral("<s a=rId7>"));
+  EXPECT_EQ(Events(R"(<s r:id="rId7" id="plain"/>)", 5, 64, 1 << 20, "id").first(),
+            QStringLiteral("<s a=rId7>"));
   EXPECT_EQ(LocalPart("x:row"), QByteArrayView("row"));
   EXPECT_EQ(LocalPart("row"), QByteArrayView("row"));
 }

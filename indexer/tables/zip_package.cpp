@@ -32,7 +32,8 @@ qint64 ZipPartStream::Read(char* buf, qint64 max) {
 }
 
 Result<std::unique_ptr<ZipPackage>> ZipPackage::Open(const QString& path) {
-  if (!QFileInfo(path).isFile()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
+  if (!QFileInfo(path).isFile())
+    return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
   int err = 0;
   const QByteArray name = QFile::encodeName(path);
   zip* archive = zip_open(name.constData(), ZIP_RDONLY, &err);
@@ -41,7 +42,8 @@ Result<std::unique_ptr<ZipPackage>> ZipPackage::Open(const QString& path) {
     zip_error_init_with_code(&ze, err);
     const QString why = QString::fromUtf8(zip_error_strerror(&ze));
     zip_error_fini(&ze);
-    return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": not a readable zip package (") + why + u')');
+    return Status::Error(ErrorKind::Corrupt,
+                         path + QStringLiteral(": not a readable zip package (") + why + u')');
   }
   return std::unique_ptr<ZipPackage>(new ZipPackage(archive, path));
 }
@@ -60,8 +62,8 @@ Result<std::unique_ptr<ZipPartStream>> ZipPackage::OpenStream(const QString& par
   if (index < 0) return Status::Error(ErrorKind::Corrupt, where + QStringLiteral(": missing"));
   zip_file* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
   if (!file)
-    return Status::Error(ErrorKind::Corrupt,
-                         where + QStringLiteral(": cannot be opened (") + QString::fromUtf8(zip_strerror(m_zip)) + u')');
+    return Status::Error(ErrorKind::Corrupt, where + QStringLiteral(": cannot be opened (") +
+                                                 QString::fromUtf8(zip_strerror(m_zip)) + u')');
   return std::unique_ptr<ZipPartStream>(new ZipPartStream(file, where, maxBytes));
 }
 

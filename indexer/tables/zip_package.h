@@ -4,12 +4,11 @@
 // actually produced, never on the sizes the archive states.
 #pragma once
 
-#include "common/result.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <memory>
+
+#include "common/result.h"
 
 struct zip;
 struct zip_file;

@@ -2,8 +2,6 @@
 // at every call; the texts are written too but count only from Apply.
 #include "options/gui/filters_panel.h"
 
-#include "options/gui/widget_sync.h"
-
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -15,6 +13,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include "options/gui/widget_sync.h"
 
 namespace tavik {
 
@@ -54,10 +54,11 @@ void FiltersPanel::BuildType() {
                              tr("Extensions available to the filter"));
   for (QListWidget* list : {lstFilterByType, lstFilterAvailable})
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  cmdFilterDel = Named(new QPushButton(QStringLiteral("<<<")), "cmdFilterDel", tr("Add file extensions to filter by"),
-                       tr("Add file extensions to filter by"));
-  cmdFilterAdd = Named(new QPushButton(QStringLiteral(">>>")), "cmdFilterAdd",
-                       tr("Add file extensions to available list"), tr("Add file extensions to available list"));
+  cmdFilterDel = Named(new QPushButton(QStringLiteral("<<<")), "cmdFilterDel",
+                       tr("Add file extensions to filter by"), tr("Add file extensions to filter by"));
+  cmdFilterAdd =
+      Named(new QPushButton(QStringLiteral(">>>")), "cmdFilterAdd",
+            tr("Add file extensions to available list"), tr("Add file extensions to available list"));
 
   auto* byLabel = new QLabel(tr("Filter &By"));
   byLabel->setBuddy(lstFilterByType);
@@ -103,8 +104,10 @@ void FiltersPanel::BuildSize() {
   layout->addLayout(form);
 
   connect(chkFilterSize, &QCheckBox::toggled, this, [&page](bool on) { page.chkFilterSize = on; });
-  connect(txtFilterMinSize, &QLineEdit::textChanged, this, [&page](const QString& t) { page.txtFilterMinSize = t; });
-  connect(txtFilterMaxSize, &QLineEdit::textChanged, this, [&page](const QString& t) { page.txtFilterMaxSize = t; });
+  connect(txtFilterMinSize, &QLineEdit::textChanged, this,
+          [&page](const QString& t) { page.txtFilterMinSize = t; });
+  connect(txtFilterMaxSize, &QLineEdit::textChanged, this,
+          [&page](const QString& t) { page.txtFilterMaxSize = t; });
 }
 
 void FiltersPanel::BuildDate() {

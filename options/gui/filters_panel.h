@@ -3,11 +3,10 @@
 // date/time dialog.
 #pragma once
 
-#include "options/options.h"
-
 #include <QWidget>
-
 #include <functional>
+
+#include "options/options.h"
 
 class QCheckBox;
 class QGroupBox;

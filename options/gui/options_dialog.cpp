@@ -3,11 +3,6 @@
 // keyboard focus or a shortcut.
 #include "options/gui/options_dialog.h"
 
-#include "options/gui/filters_panel.h"
-#include "options/gui/schedule_panel.h"
-#include "options/gui/time_date_dialog.h"
-#include "options/gui/word_index_panel.h"
-
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,6 +11,11 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include "options/gui/filters_panel.h"
+#include "options/gui/schedule_panel.h"
+#include "options/gui/time_date_dialog.h"
+#include "options/gui/word_index_panel.h"
 
 namespace tavik {
 

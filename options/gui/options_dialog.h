@@ -5,12 +5,11 @@
 // closing the window return to the last snapshot and hide it.
 #pragma once
 
+#include <QDialog>
+#include <array>
+
 #include "options/clock.h"
 #include "options/options.h"
-
-#include <QDialog>
-
-#include <array>
 
 class QPushButton;
 class QStackedWidget;

@@ -1,10 +1,5 @@
 #include "options/gui/options_dialog.h"
 
-#include "common/testsupport/test_support.h"
-#include "options/gui/time_date_dialog.h"
-#include "options/testsupport/options_fakes.h"
-#include "ui/gui/testsupport/accessible_names.h"
-
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +15,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include "common/testsupport/test_support.h"
+#include "options/gui/time_date_dialog.h"
+#include "options/testsupport/options_fakes.h"
+#include "ui/gui/testsupport/accessible_names.h"
 
 namespace tavik {
 
@@ -212,7 +212,8 @@ class OptionsDialogTest : public QObject {
     QCOMPARE(m_options->schedule().ScheduleHour, 0);
     QTest::mouseClick(Find<QPushButton>("cmdCancel"), Qt::LeftButton);
     QVERIFY(!m_options->isScheduledUpdate());
-    for (const char* b : {"optOnce", "optDaily", "optWeekly", "optMonthly"}) QVERIFY(!Find<QRadioButton>(b)->isChecked());
+    for (const char* b : {"optOnce", "optDaily", "optWeekly", "optMonthly"})
+      QVERIFY(!Find<QRadioButton>(b)->isChecked());
     QCOMPARE(Find<QSlider>("Slider1")->value(), 1);
     QCOMPARE(Find<QLabel>("lblHourOfDay")->text(), QStringLiteral("Hour of Day : 1"));
 

@@ -2,8 +2,6 @@
 // click, so they are all off whenever no schedule is set.
 #include "options/gui/schedule_panel.h"
 
-#include "options/gui/widget_sync.h"
-
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include "options/gui/widget_sync.h"
 
 namespace tavik {
 
@@ -28,8 +28,8 @@ SchedulePanel::SchedulePanel(Options& options, QWidget* parent) : QWidget(parent
   Calendar1 = Named(new QCalendarWidget, "Calendar1", tr("Set schedule date for automatic word indexing"),
                     tr("Schedule date"));
   NameCalendarParts(Calendar1);
-  Slider1 = Named(new QSlider(Qt::Horizontal), "Slider1", tr("Set the hour for when to schedule word indexing"),
-                  tr("Hour of day"));
+  Slider1 = Named(new QSlider(Qt::Horizontal), "Slider1",
+                  tr("Set the hour for when to schedule word indexing"), tr("Hour of day"));
   Slider1->setRange(0, 23);
   Slider1->setPageStep(1);
   Slider1->setTickPosition(QSlider::TicksBelow);
@@ -48,9 +48,12 @@ SchedulePanel::SchedulePanel(Options& options, QWidget* parent) : QWidget(parent
   layout->addWidget(Slider1);
   (new QVBoxLayout(this))->addWidget(fraSchedule);
 
-  connect(chkSchedule, &QCheckBox::toggled, this, [this](bool on) { m_options.schedulePage().chkSchedule = on; });
-  const std::pair<QRadioButton*, int> buttons[] = {
-      {optOnce, kScheduleOnce}, {optMonthly, kScheduleMonthly}, {optWeekly, kScheduleWeekly}, {optDaily, kScheduleDaily}};
+  connect(chkSchedule, &QCheckBox::toggled, this,
+          [this](bool on) { m_options.schedulePage().chkSchedule = on; });
+  const std::pair<QRadioButton*, int> buttons[] = {{optOnce, kScheduleOnce},
+                                                   {optMonthly, kScheduleMonthly},
+                                                   {optWeekly, kScheduleWeekly},
+                                                   {optDaily, kScheduleDaily}};
   for (const auto& [button, period] : buttons)
     connect(button, &QRadioButton::clicked, this, [this, p = period] { m_options.optPeriod_Click(p); });
   connect(Calendar1, &QCalendarWidget::selectionChanged, this,

@@ -2,9 +2,9 @@
 // switches the schedule on at Apply, the period buttons, the date and the hour.
 #pragma once
 
-#include "options/options.h"
-
 #include <QWidget>
+
+#include "options/options.h"
 
 class QCalendarWidget;
 class QCheckBox;

@@ -7,9 +7,6 @@
 // loaded came out invalid.
 #include "options/gui/time_date_dialog.h"
 
-#include "options/dates.h"
-#include "options/gui/widget_sync.h"
-
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -20,6 +17,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include "options/dates.h"
+#include "options/gui/widget_sync.h"
 
 namespace tavik {
 

@@ -3,10 +3,10 @@
 // buttons of the options dialog; made once and then shown and hidden.
 #pragma once
 
+#include <QDialog>
+
 #include "options/clock.h"
 #include "options/time_date_entry.h"
-
-#include <QDialog>
 
 class QCalendarWidget;
 class QDateEdit;

@@ -1,8 +1,5 @@
 #include "options/gui/time_date_dialog.h"
 
-#include "options/testsupport/options_fakes.h"
-#include "ui/gui/testsupport/accessible_names.h"
-
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
@@ -11,8 +8,10 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
-
 #include <utility>
+
+#include "options/testsupport/options_fakes.h"
+#include "ui/gui/testsupport/accessible_names.h"
 
 namespace tavik {
 

@@ -34,7 +34,8 @@ void ShowList(QListWidget* list, const ListBoxState& state) {
 }
 
 void ReadSelection(const QListWidget* list, ListBoxState& state) {
-  for (int i = 0; i < list->count() && i < state.count(); ++i) state.SetSelected(i, list->item(i)->isSelected());
+  for (int i = 0; i < list->count() && i < state.count(); ++i)
+    state.SetSelected(i, list->item(i)->isSelected());
 }
 
 void ShowChecked(QAbstractButton* button, bool on) {

@@ -2,9 +2,9 @@
 // core values in widgets without firing the widgets' own change signals.
 #pragma once
 
-#include "options/list_box.h"
-
 #include <QString>
+
+#include "options/list_box.h"
 
 class QAbstractButton;
 class QCalendarWidget;

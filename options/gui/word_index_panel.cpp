@@ -2,9 +2,6 @@
 // dialog's default button, which would apply and close the dialog.
 #include "options/gui/word_index_panel.h"
 
-#include "options/gui/widget_sync.h"
-#include "options/volumes.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QFileSystemModel>
@@ -19,6 +16,9 @@
 #include <QSignalBlocker>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include "options/gui/widget_sync.h"
+#include "options/volumes.h"
 
 namespace tavik {
 
@@ -35,7 +35,8 @@ WordIndexPanel::WordIndexPanel(Options& options, QWidget* parent) : QWidget(pare
 
 void WordIndexPanel::BuildDeposit() {
   fraWordIndex = Named(new QGroupBox(tr("Deposit Directory")), "fraWordIndex");
-  DriveDeposit = Named(new QComboBox, "DriveDeposit", tr("Drive location of deposit directory"), tr("Deposit volume"));
+  DriveDeposit =
+      Named(new QComboBox, "DriveDeposit", tr("Drive location of deposit directory"), tr("Deposit volume"));
   m_dirModel = new QFileSystemModel(this);
   m_dirModel->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
   m_dirModel->setRootPath(QStringLiteral("/"));
@@ -65,12 +66,13 @@ void WordIndexPanel::BuildFileTypes() {
                           tr("Available file extensions"));
   ListIndexFT = Named(new QListWidget, "ListIndexFT", tr("File extensions used for Word indexing"),
                       tr("File extensions to index"));
-  for (QListWidget* list : {ListAvailableFT, ListIndexFT}) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (QListWidget* list : {ListAvailableFT, ListIndexFT})
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   cmdAvailableToIndex = Named(new QPushButton(QStringLiteral(">>>")), "cmdAvailableToIndex",
                               tr("Add extensions for word indexing"), tr("Add extensions for word indexing"));
-  cmdIndexToAvailable = Named(new QPushButton(QStringLiteral("<<<")), "cmdIndexToAvailable",
-                              tr("Delete file extensions for word indexing"),
-                              tr("Delete file extensions for word indexing"));
+  cmdIndexToAvailable =
+      Named(new QPushButton(QStringLiteral("<<<")), "cmdIndexToAvailable",
+            tr("Delete file extensions for word indexing"), tr("Delete file extensions for word indexing"));
   txtFT = Named(new QLineEdit, "txtFT", {}, tr("New file extension"));
   txtFT->installEventFilter(this);
   txtFT->setMinimumWidth(120);
@@ -109,11 +111,14 @@ void WordIndexPanel::BuildFileTypes() {
           [this] { ReadSelection(ListAvailableFT, m_options.wordIndex().ListAvailableFT); });
   connect(ListIndexFT, &QListWidget::itemSelectionChanged, this,
           [this] { ReadSelection(ListIndexFT, m_options.wordIndex().ListIndexFT); });
-  connect(txtFT, &QLineEdit::textChanged, this, [this](const QString& t) { m_options.wordIndex().txtFT = t; });
+  connect(txtFT, &QLineEdit::textChanged, this,
+          [this](const QString& t) { m_options.wordIndex().txtFT = t; });
   connect(cmdAdd, &QPushButton::clicked, this, [this] { m_options.cmdAdd_Click(); });
   connect(cmdDelete, &QPushButton::clicked, this, [this] { m_options.cmdDelete_Click(); });
-  connect(cmdAvailableToIndex, &QPushButton::clicked, this, [this] { m_options.cmdAvailableToIndex_Click(); });
-  connect(cmdIndexToAvailable, &QPushButton::clicked, this, [this] { m_options.cmdIndexToAvailable_Click(); });
+  connect(cmdAvailableToIndex, &QPushButton::clicked, this,
+          [this] { m_options.cmdAvailableToIndex_Click(); });
+  connect(cmdIndexToAvailable, &QPushButton::clicked, this,
+          [this] { m_options.cmdIndexToAvailable_Click(); });
 }
 
 bool WordIndexPanel::eventFilter(QObject* watched, QEvent* event) {

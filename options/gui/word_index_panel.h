@@ -3,9 +3,9 @@
 // their commands. Every command goes to the options core.
 #pragma once
 
-#include "options/options.h"
-
 #include <QWidget>
+
+#include "options/options.h"
 
 class QComboBox;
 class QFileSystemModel;

@@ -2,12 +2,11 @@
 // extension-list store in memory that can be told to fail.
 #pragma once
 
+#include <QSet>
+#include <ostream>
+
 #include "options/clock.h"
 #include "options/options_store.h"
-
-#include <QSet>
-
-#include <ostream>
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -2,7 +2,6 @@
 // indexer can stop a reading that takes too long. Writes the answer of
 // EncodePdfAnswer to standard output and exits 0; anything else is a failure.
 #include <QFile>
-
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QByteArray answer = tavik::EncodePdfAnswer(tavik::PdfToTextInProcess(QFile::decodeName(argv[2])));
-  const bool written = std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout) == size_t(answer.size());
+  const bool written =
+      std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout) == size_t(answer.size());
   return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
