@@ -148,7 +148,7 @@ void PrintLines(QTextStream& out, const QueryRecord& query, const WordIndex& ind
   for (const Location& l : query.Locations) {
     SourceRecord source;
     index.FindSourceRecord(l.Source, source);
-    out << EscapeField(source.Source) << '\t' << EscapeField(source.TableName) << '\t' << l.Record << '\t'
+    out << EscapeField(source.source) << '\t' << EscapeField(source.tableName) << '\t' << l.Record << '\t'
         << l.Field << '\n';
   }
 }
@@ -160,8 +160,8 @@ void PrintJson(QTextStream& out, const QueryRecord& query, const WordIndex& inde
     SourceRecord source;
     index.FindSourceRecord(l.Source, source);
     results.append(QJsonObject{
-        {QStringLiteral("Source"), source.Source},
-        {QStringLiteral("TableName"), source.TableName},
+        {QStringLiteral("Source"), source.source},
+        {QStringLiteral("TableName"), source.tableName},
         {QStringLiteral("RecordId"), l.Record},
         {QStringLiteral("FieldId"), l.Field},
         {QStringLiteral("Label"), l.Label.isEmpty() ? ResultLabel(int(i) + 1, source, l) : l.Label},

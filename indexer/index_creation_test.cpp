@@ -54,7 +54,7 @@ TEST(IndexCreation, CreateLogsIndexesAndRestoresTheButtons) {
   EXPECT_TRUE(h.Has(QStringLiteral("Hello"), a));
   EXPECT_TRUE(h.Has(QStringLiteral("index"), a));  // the stem of "indexing"
   ASSERT_EQ(h.wordIndex.SourceCount(), 1);         // sources reloaded at the end
-  EXPECT_EQ(h.wordIndex.Sources()[0].Source, a);
+  EXPECT_EQ(h.wordIndex.Sources()[0].source, a);
 }
 
 TEST(IndexCreation, CreateDoesNothingWhileBusyOrRunning) {
@@ -460,10 +460,10 @@ TEST(IndexCreation, AbortAtEveryPointLeavesAConsistentIndex) {
     const std::set<Place> partial = Normalized(h);
     for (const SourceRecord& s : h.wordIndex.Sources()) {
       if (s.lastUpdated == NeverIndexed()) continue;
-      QString source = s.Source;
+      QString source = s.source;
       source.replace(h.root(), QStringLiteral("<root>/"));
       for (const Place& p : complete) {
-        if (std::get<1>(p) == source && std::get<2>(p) == s.TableName) {
+        if (std::get<1>(p) == source && std::get<2>(p) == s.tableName) {
           EXPECT_TRUE(partial.count(p))
               << k << " " << source.toStdString() << " " << std::get<0>(p).toStdString();
         }
@@ -680,7 +680,7 @@ TEST(IndexCreation, ARunPrunesWhatIsGoneBelowItsFolder) {
   ASSERT_TRUE(QFile::remove(elsewhere));
   h.Create();
   QStringList left;
-  for (const SourceRecord& r : h.wordIndex.Sources()) left << r.Source;
+  for (const SourceRecord& r : h.wordIndex.Sources()) left << r.source;
   left.sort();
   QStringList expected{kept, elsewhere};
   expected.sort();

@@ -185,7 +185,7 @@ bool QueryExecution::RunSearch(QueryRecord& query) {
   FieldTextSource fieldText = m_fieldText;
   if (!fieldText)
     fieldText = [&reader](const SourceRecord& source, int field, qint64 record) {
-      return reader.GetFieldText(source.Source, source.TableName, field, record);
+      return reader.GetFieldText(source.source, source.tableName, field, record);
     };
   PhraseSearch phrase(boolean, m_services.wordIndex, m_services.isStopWord, m_services.log,
                       m_services.fileText, std::move(fieldText));

@@ -153,7 +153,7 @@ struct IndexHarness {
   Place Spell(const QString& word, const Location& l) {
     SourceRecord record;
     wordIndex.FindSourceRecord(l.Source, record);
-    return {word, record.Source, record.TableName, l.Field, l.Record};
+    return {word, record.source, record.tableName, l.Field, l.Record};
   }
 
   QTemporaryDir work;
