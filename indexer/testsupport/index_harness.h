@@ -98,7 +98,7 @@ struct IndexHarness {
   // The Create button with SearchDir at the tree (or `dir`).
   void Create(const QString& dir = QString()) {
     state.SearchDir = dir.isEmpty() ? root() : dir;
-    creation.cmdCreate_Click();
+    creation.Create();
   }
 
   // Every location of the word (in any letter case), spelled out.
