@@ -38,6 +38,12 @@ QString StoreUnavailable(const QString& setupDir, const char* fileName, const QS
   return QStringLiteral("WARNING: ") + state + QStringLiteral(": ") + consequence;
 }
 
+// A store that is there but cannot be opened is not a missing one, whatever
+// the engine calls it: NotFound stays the answer for a missing file.
+Status OpenFailure(const Status& error) {
+  return error.kind() == ErrorKind::NotFound ? Status::Error(ErrorKind::IoError, error.message()) : error;
+}
+
 }  // namespace
 
 QString StopWordsUnavailable(const QString& setupDir) {
@@ -151,7 +157,7 @@ Status Session::OpenWordIndexStore(StoreOpening opening) {
   if (opening == StoreOpening::ExistingOnly && !QFileInfo::exists(path))
     return Status::Error(ErrorKind::NotFound, QStringLiteral("no word index in ") + m_state.SetupDir);
   // The one place the word index engine is opened.
-  if (!m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return m_wordIndex->LastError();
+  if (!m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return OpenFailure(m_wordIndex->LastError());
   return Status::Ok();
 }
 
@@ -159,7 +165,7 @@ Status Session::OpenPersonalStore(StoreOpening opening) {
   const QString path = m_state.SetupDir + QLatin1String(kPersonalFileName);
   if (opening == StoreOpening::ExistingOnly && !QFileInfo::exists(path))
     return Status::Error(ErrorKind::NotFound, QStringLiteral("no personal store in ") + m_state.SetupDir);
-  if (!m_personal->OpenPersonalDb(m_state.SetupDir)) return m_personal->LastError();
+  if (!m_personal->OpenPersonalDb(m_state.SetupDir)) return OpenFailure(m_personal->LastError());
   return Status::Ok();
 }
 

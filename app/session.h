@@ -100,7 +100,7 @@ class Session {
 
   // The steps of a start-up without a window: no log line, the caller reports.
   // Opens the word index of SetupDir; the reason when it cannot be used
-  // (ExistingOnly: NotFound when there is none). Every start-up opens the word
+  // (NotFound only when ExistingOnly finds no store file). Every start-up opens the word
   // index here, so this is where its engine is chosen.
   Status OpenWordIndexStore(StoreOpening opening);
   // The same for the personal store; fills nothing.
