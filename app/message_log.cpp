@@ -37,17 +37,17 @@ void MessageLog::LogMessage(const QString& message, int unit) {
     m_view->Repaint();
   }
   if (m_ensureWindow) m_ensureWindow();
-  txtOutputLog_Display(message, unit);
+  Show(message, unit);
   if (m_file.isOpen()) WriteLine(message);
   m_pump.ProcessEvents();
 }
 
 void MessageLog::ProgressStart(int unit) {
   CountMessage();
-  txtOutputLog_DisplayPositionReset(unit);
+  BeginInPlace(unit);
 }
 
-void MessageLog::ProgressShow(const QString& text, int unit) { txtOutputLog_DisplayPosition(text, unit); }
+void MessageLog::ProgressShow(const QString& text, int unit) { ShowInPlace(text, unit); }
 
 void MessageLog::FlushView() {
   bool shown = false;
@@ -79,9 +79,9 @@ int MessageLog::RewriteTail(LogBox& box, const QString& tail) {
   return keep;
 }
 
-void MessageLog::Publish(int nDU, int keep) {
+void MessageLog::Publish(int unit, int keep) {
   if (!m_view) return;
-  int& pending = m_pendingFrom[BoxIndex(nDU)];
+  int& pending = m_pendingFrom[BoxIndex(unit)];
   pending = pending < 0 ? keep : std::min(pending, keep);
   // Without an event loop nothing could show a deferred update later.
   if (!QCoreApplication::instance() || !m_sinceView.isValid() || m_sinceView.elapsed() >= kViewInterval) {
@@ -96,32 +96,32 @@ void MessageLog::Publish(int nDU, int keep) {
   });
 }
 
-void MessageLog::txtOutputLog_Display(const QString& sNewText, int nDU) {
-  LogBox& box = m_boxes[BoxIndex(nDU)];
+void MessageLog::Show(const QString& text, int unit) {
+  LogBox& box = m_boxes[BoxIndex(unit)];
   const int keep = int(box.text.size());
   if (!box.text.isEmpty()) box.text.append(kLineBreak);
   box.savedLength = keep;  // the text before this message, without the break
-  box.text.append(sNewText);
-  box.lastLength = int(sNewText.size());
-  Publish(nDU, keep);
+  box.text.append(text);
+  box.lastLength = int(text.size());
+  Publish(unit, keep);
 }
 
-void MessageLog::txtOutputLog_DisplayPosition(const QString& sNewText, int nDU) {
-  Publish(nDU, RewriteTail(m_boxes[BoxIndex(nDU)], sNewText));
+void MessageLog::ShowInPlace(const QString& text, int unit) {
+  Publish(unit, RewriteTail(m_boxes[BoxIndex(unit)], text));
 }
 
-void MessageLog::txtOutputLog_DisplayReset(int nDU) {
-  m_boxes[BoxIndex(nDU)] = LogBox{};
-  Publish(nDU, 0);
+void MessageLog::Reset(int unit) {
+  m_boxes[BoxIndex(unit)] = LogBox{};
+  Publish(unit, 0);
 }
 
-void MessageLog::txtOutputLog_DisplayPositionReset(int nDU) {
-  LogBox& box = m_boxes[BoxIndex(nDU)];
+void MessageLog::BeginInPlace(int unit) {
+  LogBox& box = m_boxes[BoxIndex(unit)];
   const int keep = int(box.text.size());
   box.text.append(kLineBreak);
   box.savedLength = int(box.text.size());
   box.lastLength = 0;
-  Publish(nDU, keep);
+  Publish(unit, keep);
 }
 
 bool MessageLog::OpenLogFile(const QString& outputDir) {

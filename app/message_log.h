@@ -61,13 +61,13 @@ class MessageLog final : public LogSink {
   void ProgressStart(int unit) override;
   void ProgressShow(const QString& text, int unit) override;
   void LogSeparator() override;
-  void ClearLog(int unit) override { txtOutputLog_DisplayReset(unit); }
+  void ClearLog(int unit) override { Reset(unit); }
 
   // Pane methods, each taking the pane's display unit last.
-  void txtOutputLog_Display(const QString& sNewText, int nDU);
-  void txtOutputLog_DisplayPosition(const QString& sNewText, int nDU);
-  void txtOutputLog_DisplayReset(int nDU);
-  void txtOutputLog_DisplayPositionReset(int nDU);
+  void Show(const QString& text, int unit);
+  void ShowInPlace(const QString& text, int unit);
+  void Reset(int unit);
+  void BeginInPlace(int unit);
 
   // Creates (or empties) "Tavik.log" in `outputDir`; false when it can't be opened.
   bool OpenLogFile(const QString& outputDir);
@@ -80,8 +80,8 @@ class MessageLog final : public LogSink {
   void FlushView();
 
   int32_t MessageCount = 0;
-  const LogBox& Box(int nDU) const { return m_boxes[BoxIndex(nDU)]; }
-  static int BoxIndex(int nDU) { return nDU == kSearchLog ? 0 : nDU == kIndexLog ? 1 : 2; }
+  const LogBox& Box(int unit) const { return m_boxes[BoxIndex(unit)]; }
+  static int BoxIndex(int unit) { return unit == kSearchLog ? 0 : unit == kIndexLog ? 1 : 2; }
 
  private:
   // Counts one message; true when the count reached a multiple of 15 (and restarted).
@@ -91,7 +91,7 @@ class MessageLog final : public LogSink {
   static int RewriteTail(LogBox& box, const QString& tail);
   // Hands a pane change (its first `keep` characters unchanged) to the view, at
   // once or, when the view was updated moments ago, a little later.
-  void Publish(int nDU, int keep);
+  void Publish(int unit, int keep);
   void WriteLine(const QString& line);
 
   EventPump& m_pump;

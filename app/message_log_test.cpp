@@ -63,11 +63,11 @@ TEST(MessageLog, ProgressLineIsRewrittenInPlaceAndNotWrittenToTheFile) {
 TEST(MessageLog, DisplayThenDisplayPositionReplacesTheLineJustAdded) {
   NullPump pump;
   MessageLog log(pump);
-  log.txtOutputLog_Display(QStringLiteral("first"), kOutputLog);
-  log.txtOutputLog_Display(QStringLiteral("second"), kOutputLog);
-  log.txtOutputLog_DisplayPosition(QStringLiteral("X"), kOutputLog);
+  log.Show(QStringLiteral("first"), kOutputLog);
+  log.Show(QStringLiteral("second"), kOutputLog);
+  log.ShowInPlace(QStringLiteral("X"), kOutputLog);
   EXPECT_EQ(log.Box(kOutputLog).text, QStringLiteral("firstX"));
-  log.txtOutputLog_DisplayReset(kOutputLog);
+  log.Reset(kOutputLog);
   EXPECT_EQ(log.Box(kOutputLog).text, QString());
   EXPECT_EQ(log.Box(kOutputLog).SavedText(), QString());
 }
@@ -168,16 +168,16 @@ TEST(MessageLog, TheViewIsToldExactlyWhatItMayKeep) {
       trace += QString::number(s.op) + u':' + text + u' ';
       switch (s.op) {
         case Display:
-          log.txtOutputLog_Display(text, kIndexLog);
+          log.Show(text, kIndexLog);
           break;
         case Position:
-          log.txtOutputLog_DisplayPosition(text, kIndexLog);
+          log.ShowInPlace(text, kIndexLog);
           break;
         case PositionReset:
-          log.txtOutputLog_DisplayPositionReset(kIndexLog);
+          log.BeginInPlace(kIndexLog);
           break;
         case Reset:
-          log.txtOutputLog_DisplayReset(kIndexLog);
+          log.Reset(kIndexLog);
           break;
         case Progress:
           log.ProgressShow(text, kIndexLog);

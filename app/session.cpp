@@ -7,12 +7,14 @@
 #include "common/paths.h"
 #include "common/program_files.h"
 #include "indexer/convert/conversion_service.h"
+#include "indexer/convert/document_text.h"
 #include "indexer/index_creation.h"
 #include "lan/lan_search.h"
 #include "lan/missing_mounts.h"
 #include "lan/network_resources.h"
 #include "options/clock.h"
 #include "options/options.h"
+#include "options/volumes.h"
 #include "storage/database.h"
 #include "storage/personal_store.h"
 #include "storage/stop_words_store.h"
@@ -36,6 +38,12 @@ QString StoreUnavailable(const QString& setupDir, const char* fileName, const QS
   return QStringLiteral("WARNING: ") + state + QStringLiteral(": ") + consequence;
 }
 
+// A store that is there but cannot be opened is not a missing one, whatever
+// the engine calls it: NotFound stays the answer for a missing file.
+Status OpenFailure(const Status& error) {
+  return error.kind() == ErrorKind::NotFound ? Status::Error(ErrorKind::IoError, error.message()) : error;
+}
+
 }  // namespace
 
 QString StopWordsUnavailable(const QString& setupDir) {
@@ -56,6 +64,11 @@ std::function<PathState(const QString&)> MountAwareSourceProbe() {
 }
 
 Session::Session(SharedState& state, MessageLog& log, EventPump& pump, PromptPort& prompt, const Clock& clock)
+    : Session(state, static_cast<LogSink&>(log), pump, prompt, clock) {
+  m_messageLog = &log;
+}
+
+Session::Session(SharedState& state, LogSink& log, EventPump& pump, PromptPort& prompt, const Clock& clock)
     : m_state(state),
       m_log(log),
       m_pump(pump),
@@ -104,9 +117,61 @@ bool Session::CipherActive() {
   return m_cipherActive;
 }
 
+SearchServices Session::MakeSearchServices(EventPump& pump) {
+  StopWordsStore& stopWords = *m_stopWords;
+  ConversionService& converter = *m_converter;
+  return SearchServices{m_state,
+                        m_log,
+                        pump,
+                        m_prompt,
+                        *m_wordIndex,
+                        [&stopWords](const QString& word) { return stopWords.IsStopWord(word); },
+                        [&converter](const QString& path) { return ExtractText(path, converter.Options()); }};
+}
+
+ResultsServices Session::MakeResultsServices(EventPump& pump) {
+  StopWordsStore& stopWords = *m_stopWords;
+  return ResultsServices{m_state,
+                         m_log,
+                         pump,
+                         m_prompt,
+                         *m_wordIndex,
+                         *m_personal,
+                         *m_converter,
+                         Queries,
+                         [&stopWords](const QString& word) { return stopWords.IsStopWord(word); },
+                         [this]() -> QString {
+                           if (m_options) return m_options->GetCurrentDrive();
+                           return VolumeRootOf(WithTrailingSlash(m_state.DepositDir));
+                         },
+                         [this](const QString& dir) {
+                           if (m_options)
+                             m_options->ChooseDeposit(dir);
+                           else
+                             ChooseDepositDir(m_state, dir);
+                         }};
+}
+
+Status Session::OpenWordIndexStore(StoreOpening opening) {
+  const QString path = m_state.SetupDir + QLatin1String(kWordIndexFileName);
+  if (opening == StoreOpening::ExistingOnly && !QFileInfo::exists(path))
+    return Status::Error(ErrorKind::NotFound, QStringLiteral("no word index in ") + m_state.SetupDir);
+  // The one place the word index engine is opened.
+  if (!m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return OpenFailure(m_wordIndex->LastError());
+  return Status::Ok();
+}
+
+Status Session::OpenPersonalStore(StoreOpening opening) {
+  const QString path = m_state.SetupDir + QLatin1String(kPersonalFileName);
+  if (opening == StoreOpening::ExistingOnly && !QFileInfo::exists(path))
+    return Status::Error(ErrorKind::NotFound, QStringLiteral("no personal store in ") + m_state.SetupDir);
+  if (!m_personal->OpenPersonalDb(m_state.SetupDir)) return OpenFailure(m_personal->LastError());
+  return Status::Ok();
+}
+
 bool Session::OpenWordIndex() {
   const bool cipher = CipherActive();
-  if (cipher && m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return true;
+  if (cipher && OpenWordIndexStore(StoreOpening::CreateWhenMissing).ok()) return true;
   m_log.LogMessage(QStringLiteral("ERROR: failed to init WI db.  Could not load search queries."),
                    kOutputLog);
   if (cipher)
@@ -131,7 +196,10 @@ void Session::ApplyStartValues() {
   m_state.TempDir = m_converter->IsWordAvailable() ? m_converter->WorkDir() : startDir;
   m_state.OutputDir = startDir;
   Queries.clear();
-  QueryCapacity = 0;
+  MakeEngines();
+}
+
+void Session::MakeEngines() {
   if (!m_options) m_options = std::make_unique<Options>(m_state, m_log, m_clock);
   if (!m_indexCreation) {
     StopWordsStore& stopWords = *m_stopWords;
@@ -143,7 +211,7 @@ void Session::ApplyStartValues() {
 }
 
 void Session::OpenLogFiles() {
-  if (!m_log.OpenLogFile(m_state.OutputDir))
+  if (m_messageLog && !m_messageLog->OpenLogFile(m_state.OutputDir))
     m_log.LogMessage(QStringLiteral("WARNING: Failed to create the log file in ") + m_state.OutputDir,
                      kOutputLog);
   m_schema.setFileName(m_state.OutputDir + QLatin1String(kSchemaFileName));
@@ -153,26 +221,29 @@ void Session::OpenLogFiles() {
 
 bool Session::OpenPersonal(const std::function<void()>& showQueries) {
   const bool cipher = CipherActive();
-  if (!cipher || !m_personal->OpenPersonalDb(m_state.SetupDir)) {
+  if (!cipher || !OpenPersonalStore(StoreOpening::CreateWhenMissing).ok()) {
     m_log.LogMessage(QStringLiteral("ERROR: Can not create Personal db link."), kOutputLog);
     if (cipher)
       m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_personal->LastError()), kOutputLog);
     return false;
   }
-  if (m_options) {
-    m_options->SetStore(m_optionsStore.get());
-    m_options->InitFT();
-  }
+  if (m_options) LoadOptions();
   (void)m_personal->LoadQueries(Queries);
   (void)m_wordIndex->LoadSources();
-  QueryCapacity = int(Queries.size());
   if (showQueries) showQueries();
   m_wordIndex->PruneSources();
   return true;
 }
 
+void Session::LoadOptions() {
+  if (m_personal->IsOpen()) m_options->SetStore(m_optionsStore.get());
+  m_options->InitFT();
+}
+
+bool Session::OpenStopWordsStore() { return m_stopWords->OpenStopWordsDb(m_state.SetupDir); }
+
 bool Session::OpenStopWords() {
-  if (m_stopWords->OpenStopWordsDb(m_state.SetupDir)) return true;
+  if (OpenStopWordsStore()) return true;
   m_log.LogMessage(QStringLiteral("ERROR: Failed to initailize StopWord db."), kOutputLog);
   m_log.LogMessage(StopWordsUnavailable(m_state.SetupDir), kOutputLog);
   return false;
@@ -197,7 +268,7 @@ void Session::Shutdown() {
 
 void Session::CloseFiles() {
   if (m_schema.isOpen()) m_schema.close();
-  m_log.CloseLogFile();
+  if (m_messageLog) m_messageLog->CloseLogFile();
 }
 
 }  // namespace tavik

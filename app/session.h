@@ -1,8 +1,10 @@
-// The long-lived part of the program behind the main window: the shared state,
-// the log, the stores, the conversion service and the options, with the core
-// steps of start-up and shutdown. The main window's initialization runs these
-// steps in order and does the widget steps between them; tavik-cli uses the
-// same steps without a window.
+// The long-lived part of the program: the shared state, the log, the stores,
+// the conversion service, the options and the engines over them, with the core
+// steps of start-up and shutdown. This is where the program is put together:
+// the main window's initialization runs these steps in order and does the
+// widget steps between them; every tavik-cli command builds the same session
+// over its own log sink and runs the steps it needs. Nothing here needs a
+// display.
 #pragma once
 
 #include <QFile>
@@ -14,6 +16,8 @@
 #include "app/setup_dir_lock.h"
 #include "common/ports.h"
 #include "common/shared_state.h"
+#include "results/results_services.h"
+#include "search/query_execution.h"
 #include "storage/records.h"
 
 namespace tavik {
@@ -45,15 +49,24 @@ QString ThesaurusUnavailable(const QString& setupDir);
 // its source.
 std::function<PathState(const QString&)> MountAwareSourceProbe();
 
+// Whether opening a store may create it when its file is missing.
+enum class StoreOpening { CreateWhenMissing, ExistingOnly };
+
 class Session {
  public:
+  // A session over any log sink: no "Tavik.log" is written (OpenLogFiles makes
+  // only "Schema.txt").
+  Session(SharedState& state, LogSink& log, EventPump& pump, PromptPort& prompt, const Clock& clock);
+  // The window's session: `log` also keeps "Tavik.log".
   Session(SharedState& state, MessageLog& log, EventPump& pump, PromptPort& prompt, const Clock& clock);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   SharedState& state() { return m_state; }
-  MessageLog& log() { return m_log; }
+  LogSink& log() { return m_log; }
+  // The window's message log; null in a session over another log sink.
+  MessageLog* messageLog() { return m_messageLog; }
   PromptPort& prompt() { return m_prompt; }
   EventPump& pump() { return m_pump; }
   LanSearch& lan() { return *m_lan; }
@@ -68,16 +81,41 @@ class Session {
   // Exists from ApplyStartValues on (it asks the options which files to index).
   IndexCreation* indexCreation() { return m_indexCreation.get(); }
 
+  // What a search reads and reports through, with `pump` as its event pump: the
+  // stop-word test asks the stop-word store, a phrase candidate's text is read
+  // as the conversion service's options say.
+  SearchServices MakeSearchServices(EventPump& pump);
+  // What the Results tab works through: the deposit is the options' once they
+  // exist, else DepositDir's volume.
+  ResultsServices MakeResultsServices(EventPump& pump);
+
   // The queries shown in the result tree, in tree order.
   std::vector<QueryRecord> Queries;
-  int QueryCapacity = 0;
 
-  // Taken before any start-up step: the lock of the setup directory (the prefix the
-  // stores are named with), held until the session ends. Busy, with the message to
-  // show, when another Tavik uses that directory (see SetupDirLock).
+  // Taken before any step that opens a store: the lock of the setup directory
+  // (the prefix the stores are named with), held until the session ends. Busy,
+  // with the message to show, when another Tavik uses that directory (see
+  // SetupDirLock).
   Status LockSetupDir(const QString& setupDir);
 
-  // Start-up steps, in the order the main window runs them.
+  // The steps of a start-up without a window: no log line, the caller reports.
+  // Opens the word index of SetupDir; the reason when it cannot be used
+  // (NotFound only when ExistingOnly finds no store file). Every start-up opens the word
+  // index here, so this is where its engine is chosen.
+  Status OpenWordIndexStore(StoreOpening opening);
+  // The same for the personal store; fills nothing.
+  Status OpenPersonalStore(StoreOpening opening);
+  // Opens the stop-word store; false when it cannot be used (no word is then a
+  // stop word).
+  bool OpenStopWordsStore();
+  // Makes the options and the index creation (once); ApplyStartValues does too.
+  void MakeEngines();
+  // Gives the options the personal store (when it is open) and reads their
+  // extension lists. Runs after MakeEngines.
+  void LoadOptions();
+
+  // The window's start-up steps, in the order the main window runs them; each
+  // logs what fails in the window's words.
   // Opens the thesaurus store and closes it at once: true when it is there;
   // otherwise logs ThesaurusUnavailable.
   bool ProbeThesaurus();
@@ -111,7 +149,8 @@ class Session {
   bool CipherActive();
 
   SharedState& m_state;
-  MessageLog& m_log;
+  LogSink& m_log;
+  MessageLog* m_messageLog = nullptr;
   EventPump& m_pump;
   PromptPort& m_prompt;
   const Clock& m_clock;

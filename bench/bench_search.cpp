@@ -45,10 +45,9 @@ struct Searcher {
   // The number of locations found.
   size_t Run(int type, const QString& text) {
     queries.clear();
-    state.QueryType = type;
-    exec.tab.txtSearchQuery = text;
-    exec.tab.txtMaxResult = QString::number(state.MaxResults);
-    exec.cmdSearch_Click();
+    SearchRequest request = exec.CurrentRequest(text);
+    request.type = type;
+    exec.Search(request);
     return exec.LastQuery().Locations.size();
   }
 
@@ -60,11 +59,10 @@ struct Searcher {
   WordIndex index{log};
   StopWordsStore stopWords;
   std::vector<QueryRecord> queries;
-  int capacity = 0;
   QueryExecution exec{SearchServices{state, log, pump, prompt, index,
                                      [this](const QString& w) { return stopWords.IsStopWord(w); },
                                      [](const QString& path) { return ExtractText(path); }},
-                      queries, capacity};
+                      queries};
   bool ready = false;
 };
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/setup_dir_lock.h"
+#include "app/session.h"
 #include "app/user_setup_dir.h"
 #include "cli/commands.h"
 #include "cli/index_command.h"
@@ -48,8 +48,8 @@ const std::vector<Command>& Commands() {
   return commands;
 }
 
-bool LockSetupDir(Context& ctx, SetupDirLock& lock) {
-  const Status locked = lock.Acquire(ctx.setupDir);
+bool LockSetupDir(Context& ctx, Session& session) {
+  const Status locked = session.LockSetupDir(ctx.setupDir);
   if (locked.ok()) return true;
   ctx.err << "tavik-cli: " << locked.message() << '\n';
   return false;

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace tavik {
-class SetupDirLock;
+class Session;
 }
 
 namespace tavik::cli {
@@ -36,9 +36,9 @@ struct Command {
 // The subcommands in the order --help lists them.
 const std::vector<Command>& Commands();
 
-// Takes the setup directory's lock for a command that uses the stores; false, with
-// the reason on standard error, when another program holds it.
-bool LockSetupDir(Context& ctx, SetupDirLock& lock);
+// Takes the setup directory's lock for a command that writes the stores; false,
+// with the reason on standard error, when another program holds it.
+bool LockSetupDir(Context& ctx, Session& session);
 
 // What decides the setup directory when --setupdir is not given: the per-user
 // directory the environment names, prepared with the read-only stores found in

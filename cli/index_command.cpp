@@ -1,6 +1,7 @@
-// The index subcommand: the stores of the setup directory opened as at start-up
-// (a missing word index or personal store is created), the options' extension
-// lists, and IndexCreation::cmdCreate_Click, the same code as the Create button.
+// The index subcommand: the session of the window without a window, its stores
+// opened as at start-up (a missing word index or personal store is created), the
+// options' extension lists, and IndexCreation::Create, the same code as the
+// Create button.
 #include "cli/index_command.h"
 
 #include <unistd.h>
@@ -11,17 +12,11 @@
 #include <atomic>
 #include <csignal>
 
-#include "app/personal_options_store.h"
 #include "app/session.h"
-#include "app/setup_dir_lock.h"
 #include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/index_creation.h"
-#include "lan/lan_search.h"
 #include "options/clock.h"
-#include "options/options.h"
-#include "storage/personal_store.h"
-#include "storage/stop_words_store.h"
 #include "storage/word_index.h"
 
 namespace tavik::cli {
@@ -167,46 +162,33 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
     return kExitUsage;
   }
 
-  SetupDirLock lock;
-  if (!LockSetupDir(ctx, lock)) return kExitFailure;
-
   PrintingLog log(ctx.out, ctx.err, IsTerminal(ctx.out, STDOUT_FILENO), IsTerminal(ctx.err, STDERR_FILENO));
   InterruptPump pump(state);
   PrintingPrompt prompt(ctx.err);
-  WordIndex wordIndex(log);
-  wordIndex.SetPathProbe(MountAwareSourceProbe());
-  if (!wordIndex.OpenWordIndexDb(state.SetupDir)) {
+  SystemClock clock;
+  Session session(state, log, pump, prompt, clock);
+  if (!LockSetupDir(ctx, session)) return kExitFailure;
+
+  if (const Status opened = session.OpenWordIndexStore(StoreOpening::CreateWhenMissing); !opened.ok()) {
     log.Finish();
     ctx.err << "tavik-cli: cannot open the word index in " << state.SetupDir << ": "
-            << StoreFailureReason(wordIndex.LastError()) << '\n';
+            << StoreFailureReason(opened) << '\n';
     return kExitFailure;
   }
-  StopWordsStore stopWords;
-  if (!stopWords.OpenStopWordsDb(state.SetupDir))
-    log.LogMessage(StopWordsUnavailable(state.SetupDir), kOutputLog);
-  PersonalStore personal(log, wordIndex);
-  personal.OpenPersonalDb(state.SetupDir);
-  PersonalOptionsStore optionsStore(personal);
-  SystemClock clock;
-  Options options(state, log, clock, personal.IsOpen() ? &optionsStore : nullptr);
-  options.InitFT();
-  ConversionService converter;
-  MountedShareLibrary shares;
-  LanSearch lanSearch(state, shares, log, pump);
-
-  IndexCreation creation(
-      state, log, pump, prompt, wordIndex, [&stopWords](const QString& w) { return stopWords.IsStopWord(w); },
-      converter, options, lanSearch);
+  if (!session.OpenStopWordsStore()) log.LogMessage(StopWordsUnavailable(state.SetupDir), kOutputLog);
+  (void)session.OpenPersonalStore(StoreOpening::CreateWhenMissing);  // without it: the default lists
+  session.MakeEngines();
+  session.LoadOptions();
   {
     InterruptGuard interrupts;
-    creation.cmdCreate_Click();
+    session.indexCreation()->Create();
   }
   log.Finish();
-  if (!converter.IsWordAvailable()) return kExitFailure;
+  if (!session.converter().IsWordAvailable()) return kExitFailure;
   if (g_interrupted) return 130;
   // The index log names files, not the store: a batch the word index could not
   // write (a full disk, a store made read-only) must not end with status 0.
-  if (const Status& error = wordIndex.LastError(); !error.ok()) {
+  if (const Status& error = session.wordIndex().LastError(); !error.ok()) {
     ctx.err << "tavik-cli: index: the word index could not be written completely: " << error.message()
             << '\n';
     return kExitFailure;

@@ -1,9 +1,6 @@
 // The queries subcommand: the saved queries of the personal store, put into a
 // result tree as start-up does, and printed in tree order with each query's
 // results indented by two blanks below it.
-#include <QFileInfo>
-
-#include "app/session.h"
 #include "cli/search_cli_support.h"
 #include "cli/search_commands.h"
 #include "results/query_text.h"
@@ -19,21 +16,22 @@ int RunQueriesCommand(Context& ctx, const QStringList& args) {
     ctx.err << "tavik-cli: queries takes no arguments\n";
     return kExitUsage;
   }
-  StderrLog log(ctx.err);
-  WordIndex index(log);
-  if (!OpenExistingWordIndex(ctx, index)) return kExitFailure;
+  // Listing only reads: it takes no lock.
+  ReadingSession reading(ctx);
+  Session& session = reading.session;
+  if (!OpenExistingWordIndex(ctx, session)) return kExitFailure;
   // Listing must not create the store: without it there is nothing saved.
-  if (!QFileInfo::exists(ctx.setupDir + QStringLiteral("Personal.mdb"))) return kExitOk;
-  PersonalStore personal(log, index);
-  if (!personal.OpenPersonalDb(ctx.setupDir)) {
+  const Status opened = session.OpenPersonalStore(StoreOpening::ExistingOnly);
+  if (opened.kind() == ErrorKind::NotFound) return kExitOk;
+  if (!opened.ok()) {
     ctx.err << "tavik-cli: cannot open the personal store in " << ctx.setupDir << ": "
-            << StoreFailureReason(personal.LastError()) << '\n';
+            << StoreFailureReason(opened) << '\n';
     return kExitFailure;
   }
-  std::vector<QueryRecord> queries;
-  (void)personal.LoadQueries(queries);  // false only when nothing is saved
+  std::vector<QueryRecord>& queries = session.Queries;
+  (void)session.personal().LoadQueries(queries);  // false only when nothing is saved
   MemoryTree tree;
-  ResultTree results(queries, tree, index, personal, log);
+  ResultTree results(queries, tree, session.wordIndex(), session.personal(), reading.log);
   for (size_t i = 0; i < queries.size(); ++i) results.AddQueryNodes(queries[i], int(i) + 1);
   for (const TreeNode& node : tree.Nodes())
     ctx.out << (node.parentKey == kRootKey ? "" : "  ") << EscapeField(node.text) << '\n';

@@ -1,12 +1,10 @@
 // Shared pieces of the search, senses and queries commands.
 #include "cli/search_cli_support.h"
 
-#include <QFileInfo>
 #include <atomic>
 #include <csignal>
 
 #include "app/session.h"
-#include "storage/word_index.h"
 
 namespace tavik::cli {
 
@@ -68,14 +66,15 @@ QString EscapeField(const QString& text) {
   return out;
 }
 
-bool OpenExistingWordIndex(Context& ctx, WordIndex& index) {
-  if (!QFileInfo::exists(ctx.setupDir + QStringLiteral("WordIndex.mdb"))) {
+bool OpenExistingWordIndex(Context& ctx, Session& session) {
+  const Status opened = session.OpenWordIndexStore(StoreOpening::ExistingOnly);
+  if (opened.kind() == ErrorKind::NotFound) {
     ctx.err << "tavik-cli: no word index in " << ctx.setupDir << " (run tavik-cli index first)\n";
     return false;
   }
-  if (!index.OpenWordIndexDb(ctx.setupDir)) {
+  if (!opened.ok()) {
     ctx.err << "tavik-cli: cannot open the word index in " << ctx.setupDir << ": "
-            << StoreFailureReason(index.LastError()) << '\n';
+            << StoreFailureReason(opened) << '\n';
     return false;
   }
   return true;

@@ -6,13 +6,11 @@
 #include <QString>
 #include <memory>
 
+#include "app/session.h"
 #include "cli/cli.h"
 #include "common/ports.h"
 #include "common/shared_state.h"
-
-namespace tavik {
-class WordIndex;
-}
+#include "options/clock.h"
 
 namespace tavik::cli {
 
@@ -60,12 +58,25 @@ class StopOnInterrupt final : public EventPump {
   std::unique_ptr<Saved> m_saved;
 };
 
+// The session of a command that only reads the stores: its log and message
+// boxes on standard error, no events, no lock, SetupDir the context's.
+struct ReadingSession {
+  explicit ReadingSession(Context& ctx) : log(ctx.err), prompt(ctx.err) { state.SetupDir = ctx.setupDir; }
+  SharedState state;
+  StderrLog log;
+  StderrPrompt prompt;
+  NullPump pump;
+  SystemClock clock;
+  Session session{state, log, pump, prompt, clock};
+};
+
 // The text with "\" written "\\" and tab, carriage return and line feed written
 // "\t", "\r" and "\n", so that it fits on one line between tabs.
 QString EscapeField(const QString& text);
 
-// Opens setupDir's existing word index; false (with the reason on standard error)
-// when there is none or it cannot be opened. A search never creates the store.
-bool OpenExistingWordIndex(Context& ctx, WordIndex& index);
+// Opens the session's existing word index; false (with the reason on standard
+// error) when there is none or it cannot be opened. A search never creates the
+// store.
+bool OpenExistingWordIndex(Context& ctx, Session& session);
 
 }  // namespace tavik::cli

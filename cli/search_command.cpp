@@ -1,16 +1,14 @@
 // The search subcommand: the stores of the setup directory, the result filter
 // from --ext/--size/--date, synonyms from --synonyms in place of the word-sense
-// dialog, and QueryExecution::cmdSearch_Click, the code behind the Search button.
+// dialog, and QueryExecution::Search, the code behind the Search button.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "app/session.h"
-#include "app/setup_dir_lock.h"
 #include "cli/search_cli_support.h"
 #include "cli/search_commands.h"
-#include "indexer/convert/conversion_service.h"
-#include "indexer/convert/document_text.h"
+#include "options/clock.h"
 #include "options/file_filter.h"
 #include "results/query_text.h"
 #include "search/query_execution.h"
@@ -148,7 +146,7 @@ void PrintLines(QTextStream& out, const QueryRecord& query, const WordIndex& ind
   for (const Location& l : query.Locations) {
     SourceRecord source;
     index.FindSourceRecord(l.Source, source);
-    out << EscapeField(source.Source) << '\t' << EscapeField(source.TableName) << '\t' << l.Record << '\t'
+    out << EscapeField(source.source) << '\t' << EscapeField(source.tableName) << '\t' << l.Record << '\t'
         << l.Field << '\n';
   }
 }
@@ -160,8 +158,8 @@ void PrintJson(QTextStream& out, const QueryRecord& query, const WordIndex& inde
     SourceRecord source;
     index.FindSourceRecord(l.Source, source);
     results.append(QJsonObject{
-        {QStringLiteral("Source"), source.Source},
-        {QStringLiteral("TableName"), source.TableName},
+        {QStringLiteral("Source"), source.source},
+        {QStringLiteral("TableName"), source.tableName},
         {QStringLiteral("RecordId"), l.Record},
         {QStringLiteral("FieldId"), l.Field},
         {QStringLiteral("Label"), l.Label.isEmpty() ? ResultLabel(int(i) + 1, source, l) : l.Label},
@@ -195,43 +193,30 @@ int RunSearchCommand(Context& ctx, const QStringList& args) {
 
   SharedState state;
   state.SetupDir = ctx.setupDir;
-  state.QueryType = o.type;
-  state.MaxResults = o.maxResults;
-  state.IgnoreMaxResults = o.ignoreMax;
-  state.UseThesaurus = !o.synonyms.isEmpty();
-
-  SetupDirLock lock;
-  if (!LockSetupDir(ctx, lock)) return kExitFailure;
   StderrLog log(ctx.err);
   StderrPrompt prompt(ctx.err);
-  WordIndex index(log);
-  if (!OpenExistingWordIndex(ctx, index)) return kExitFailure;
-  StopWordsStore stopWords;
-  if (!stopWords.OpenStopWordsDb(ctx.setupDir))
+  StopOnInterrupt pump(state);
+  SystemClock clock;
+  Session session(state, log, pump, prompt, clock);
+  if (!LockSetupDir(ctx, session)) return kExitFailure;
+  if (!OpenExistingWordIndex(ctx, session)) return kExitFailure;
+  const WordIndex& index = session.wordIndex();
+  if (!session.OpenStopWordsStore())
     ctx.err << "tavik-cli: search: no " << kStopWordsFileName << " in " << ctx.setupDir
             << "; no word is taken as a stop word\n";
-  PersonalStore personal(log, index);
-  std::vector<QueryRecord> queries;
-  int queryCapacity = 0;
   if (o.save) {
-    if (!personal.OpenPersonalDb(ctx.setupDir)) {
+    if (const Status opened = session.OpenPersonalStore(StoreOpening::CreateWhenMissing); !opened.ok()) {
       ctx.err << "tavik-cli: search: cannot open the personal store in " << ctx.setupDir << ": "
-              << StoreFailureReason(personal.LastError()) << '\n';
+              << StoreFailureReason(opened) << '\n';
       return kExitFailure;
     }
   }
-  ConversionService converter;
-  const ExtractOptions extract = converter.Options();
   SettingsFilter filter(o.filter);
 
-  StopOnInterrupt pump(state);
-  QueryExecution exec(SearchServices{state, log, pump, prompt, index,
-                                     [&stopWords](const QString& w) { return stopWords.IsStopWord(w); },
-                                     [&extract](const QString& path) { return ExtractText(path, extract); }},
-                      queries, queryCapacity);
+  QueryExecution exec(session.MakeSearchServices(pump), session.Queries);
   if (o.filter.typeOn || o.filter.sizeOn || o.filter.dateOn) exec.SetSourceFilter(&filter);
   exec.SetSynonymChooser(&chooser);
-  exec.SetPersonalStore(o.save ? &personal : nullptr);
+  exec.SetPersonalStore(o.save ? &session.personal() : nullptr);
   exec.SetAddQueryNodes([&index](QueryRecord& query, int) {
     for (size_t i = 0; i < query.Locations.size(); ++i) {
       SourceRecord source;
@@ -239,9 +224,7 @@ int RunSearchCommand(Context& ctx, const QStringList& args) {
       query.Locations[i].Label = ResultLabel(int(i) + 1, source, query.Locations[i]);
     }
   });
-  exec.tab.txtSearchQuery = o.words.join(u' ');
-  exec.tab.txtMaxResult = QString::number(o.maxResults);
-  exec.cmdSearch_Click();
+  exec.Search(SearchRequest{o.words.join(u' '), o.type, o.maxResults, o.ignoreMax, !o.synonyms.isEmpty()});
 
   const QueryRecord& query = exec.LastQuery();
   if (o.json)

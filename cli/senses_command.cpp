@@ -13,7 +13,9 @@ int RunSensesCommand(Context& ctx, const QStringList& args) {
     ctx.err << "tavik-cli: senses needs one word\n";
     return kExitUsage;
   }
-  ThesaurusStore store;
+  ReadingSession reading(ctx);
+  Session& session = reading.session;
+  ThesaurusStore& store = session.thesaurus();
   if (!store.OpenThesaurusDb(ctx.setupDir)) {
     ctx.err << "tavik-cli: cannot open " << kThesaurusFileName << " in " << ctx.setupDir << '\n';
     return kExitFailure;

@@ -14,14 +14,14 @@ int RunStats(Context& ctx, const QStringList& args) {
   }
   // Store messages ("Creating Table ...") go to standard error so standard
   // output carries only the figures.
-  StderrLog log(ctx.err);
-  WordIndex index(log);
-  if (!index.OpenWordIndexDb(ctx.setupDir)) {
-    ctx.err << "tavik-cli: cannot open the word index in " << ctx.setupDir << ": "
-            << index.LastError().message() << '\n';
+  ReadingSession reading(ctx);
+  Session& session = reading.session;
+  if (const Status opened = session.OpenWordIndexStore(StoreOpening::CreateWhenMissing); !opened.ok()) {
+    ctx.err << "tavik-cli: cannot open the word index in " << ctx.setupDir << ": " << opened.message()
+            << '\n';
     return kExitFailure;
   }
-  Result<WordIndexCounts> counts = index.Counts();
+  Result<WordIndexCounts> counts = session.wordIndex().Counts();
   if (!counts) {
     ctx.err << "tavik-cli: cannot count the word index: " << counts.status().message() << '\n';
     return kExitFailure;

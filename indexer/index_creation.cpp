@@ -78,7 +78,7 @@ void IndexCreation::SetButtons(bool createEnabled, bool abortEnabled) {
   if (m_buttons) m_buttons->SetIndexButtons(createEnabled, abortEnabled);
 }
 
-void IndexCreation::cmdCreate_Click() {
+void IndexCreation::Create() {
   // m_running also covers the moments after an Abort while the walk unwinds: a
   // second creation must not start inside the first.
   if (m_state.IndexBusy || m_running) return;
@@ -142,13 +142,13 @@ void IndexCreation::WalkRoot(const QString& dir) {
                QStringLiteral(": no file there has a type of the list to index."));
 }
 
-void IndexCreation::cmdAbort_Click() {
+void IndexCreation::Abort() {
   m_state.IndexBusy = false;
   m_prefetcher->Stop();
 }
 
 void IndexCreation::EndForShutdown() {
-  cmdAbort_Click();
+  Abort();
   if (m_running) m_writer->Interrupt();
 }
 
@@ -265,16 +265,7 @@ void IndexCreation::IndexAccessDatabase(const QString& dir, const QString& base,
     ++m_ctx->tally.failed;
     return;
   }
-  TableDatabase& database = **opened;
-  bool first = true;
-  for (const TableDef& table : database.Tables()) {
-    if (table.system) continue;
-    if (first) m_ctx->Log(QStringLiteral("PATH (Access): ") + dir);
-    first = false;
-    m_tables->IndexTable(m_tableCounter, database, dir, base, table.name, ext);
-    m_log.LogSeparator();
-    ++m_tableCounter;
-  }
+  IndexTables(**opened, dir, QStringLiteral("PATH (Access): "), base, ext, true);
 }
 
 void IndexCreation::IndexExcelWorkbook(const QString& dir, const QString& base, const QString& ext) {
@@ -286,12 +277,18 @@ void IndexCreation::IndexExcelWorkbook(const QString& dir, const QString& base, 
     ++m_ctx->tally.failed;
     return;
   }
-  TableDatabase& database = **opened;
+  IndexTables(**opened, dir, QStringLiteral("PATH (EXCEL): "), base, ext, false);
+}
+
+void IndexCreation::IndexTables(TableDatabase& database, const QString& dir, const QString& pathCaption,
+                                const QString& base, const QString& ext, bool separated) {
   bool first = true;
   for (const TableDef& table : database.Tables()) {
-    if (first) m_ctx->Log(QStringLiteral("PATH (EXCEL): ") + dir);
+    if (table.system) continue;
+    if (first) m_ctx->Log(pathCaption + dir);
     first = false;
     m_tables->IndexTable(m_tableCounter, database, dir, base, table.name, ext);
+    if (separated) m_log.LogSeparator();
     ++m_tableCounter;
   }
 }
@@ -329,15 +326,7 @@ bool IndexCreation::HasIsamTables(const QString& dir, const QString& connect) {
 bool IndexCreation::IndexIsamDatabase(const QString& dir, const QString& connect) {
   Result<std::unique_ptr<TableDatabase>> opened = OpenDatabase(dir, connect);
   if (!opened) return false;
-  TableDatabase& database = **opened;
-  bool first = true;
-  for (const TableDef& table : database.Tables()) {
-    if (table.system) continue;
-    if (first) m_ctx->Log(QStringLiteral("PATH (DATABASE): ") + dir);
-    first = false;
-    m_tables->IndexTable(m_tableCounter, database, dir, connect, table.name, QString());
-    ++m_tableCounter;
-  }
+  IndexTables(**opened, dir, QStringLiteral("PATH (DATABASE): "), connect, QString(), false);
   return true;
 }
 

@@ -26,6 +26,7 @@ class DatasourceTest;
 class DocumentIndexer;
 class IndexWriter;
 class LanSearch;
+class TableDatabase;
 class TableIndexer;
 class TextPrefetcher;
 class WordIndex;
@@ -70,10 +71,10 @@ class IndexCreation {
   // its end, the sources below it that are gone are dropped, and a directory that
   // held nothing to index is named. At the end it restores the buttons, clears
   // IndexBusy, reloads the sources and logs the summary line (SummaryText).
-  void cmdCreate_Click();
+  void Create();
   // Abort: clears IndexBusy; the work stops at its next abort poll. The reader
   // ahead of the walk stops at once.
-  void cmdAbort_Click();
+  void Abort();
   // The program is closing, maybe from inside a running creation: ends it the way
   // Abort does, but at once, since the walk cannot unwind before the stores close:
   // what is complete is committed and the source under way is marked as not up to
@@ -116,6 +117,11 @@ class IndexCreation {
   bool IsProgramDirectory(const QString& dir) const;
   // Walks one directory that index creation was given, then prunes below it.
   void WalkRoot(const QString& dir);
+  // Every table of `database` but the system ones, in turn, the first after the
+  // line pathCaption + dir. TableIndexer keeps each under `base` and `ext`; with
+  // `separated` a separator follows each table in the log.
+  void IndexTables(TableDatabase& database, const QString& dir, const QString& pathCaption,
+                   const QString& base, const QString& ext, bool separated);
 
   SharedState& m_state;
   LogSink& m_log;

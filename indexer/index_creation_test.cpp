@@ -54,14 +54,14 @@ TEST(IndexCreation, CreateLogsIndexesAndRestoresTheButtons) {
   EXPECT_TRUE(h.Has(QStringLiteral("Hello"), a));
   EXPECT_TRUE(h.Has(QStringLiteral("index"), a));  // the stem of "indexing"
   ASSERT_EQ(h.wordIndex.SourceCount(), 1);         // sources reloaded at the end
-  EXPECT_EQ(h.wordIndex.Sources()[0].Source, a);
+  EXPECT_EQ(h.wordIndex.Sources()[0].source, a);
 }
 
 TEST(IndexCreation, CreateDoesNothingWhileBusyOrRunning) {
   IndexHarness h;
   h.Write(QStringLiteral("a.txt"), "one two three\n", Past());
   h.state.IndexBusy = true;
-  h.creation.cmdCreate_Click();
+  h.creation.Create();
   EXPECT_TRUE(h.log.Texts(kIndexLog).isEmpty());
   EXPECT_TRUE(h.log.cleared.empty());
 
@@ -70,9 +70,9 @@ TEST(IndexCreation, CreateDoesNothingWhileBusyOrRunning) {
   int pumps = 0;
   h.pump.onPump = [&] {
     ++pumps;
-    h.creation.cmdCreate_Click();
-    if (pumps == 2) h.creation.cmdAbort_Click();
-    h.creation.cmdCreate_Click();
+    h.creation.Create();
+    if (pumps == 2) h.creation.Abort();
+    h.creation.Create();
   };
   h.Create();
   EXPECT_EQ(h.log.Texts().count(QStringLiteral("Initiating word index creation.")), 1);
@@ -88,7 +88,7 @@ TEST(IndexCreation, ConverterThatCannotStartRestoresButtonsAndBusyFlag) {
                          h.lan);
   creation.SetButtons(&h.buttons);
   h.state.SearchDir = h.root();
-  creation.cmdCreate_Click();
+  creation.Create();
   EXPECT_EQ(h.prompt.asked, QStringList{kConverterFailedPrompt});
   EXPECT_EQ(h.buttons.states, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
   EXPECT_FALSE(h.state.IndexBusy);
@@ -402,8 +402,7 @@ TEST(IndexCreation, EmptyAndAbortedFilesAreIndexedAgain) {
   const QString big = h.Write(QStringLiteral("long.txt"), many, Past());
   int pumps = 0;
   h.pump.onPump = [&] {
-    if (h.log.Texts().contains(QStringLiteral("Searching : ") + big) && ++pumps == 3)
-      h.creation.cmdAbort_Click();
+    if (h.log.Texts().contains(QStringLiteral("Searching : ") + big) && ++pumps == 3) h.creation.Abort();
   };
   h.Create();
   ASSERT_TRUE(h.log.Contains(kAbortedWarning));
@@ -444,7 +443,7 @@ TEST(IndexCreation, AbortAtEveryPointLeavesAConsistentIndex) {
     build(h);
     int n = 0;
     h.pump.onPump = [&] {
-      if (++n == k) h.creation.cmdAbort_Click();
+      if (++n == k) h.creation.Abort();
     };
     h.Create();
     const QStringList log = h.log.Texts(kIndexLog);
@@ -460,10 +459,10 @@ TEST(IndexCreation, AbortAtEveryPointLeavesAConsistentIndex) {
     const std::set<Place> partial = Normalized(h);
     for (const SourceRecord& s : h.wordIndex.Sources()) {
       if (s.lastUpdated == NeverIndexed()) continue;
-      QString source = s.Source;
+      QString source = s.source;
       source.replace(h.root(), QStringLiteral("<root>/"));
       for (const Place& p : complete) {
-        if (std::get<1>(p) == source && std::get<2>(p) == s.TableName) {
+        if (std::get<1>(p) == source && std::get<2>(p) == s.tableName) {
           EXPECT_TRUE(partial.count(p))
               << k << " " << source.toStdString() << " " << std::get<0>(p).toStdString();
         }
@@ -528,7 +527,7 @@ TEST(IndexCreation, AbortInsideAFileEndsEachLevelWithAWarning) {
   h.Write(QStringLiteral("s1/b.txt"), "more\n", Past());
   h.Write(QStringLiteral("s2/c.txt"), "more\n", Past());
   h.pump.onPump = [&] {
-    if (h.log.Texts().contains(QStringLiteral("Searching : ") + a)) h.creation.cmdAbort_Click();
+    if (h.log.Texts().contains(QStringLiteral("Searching : ") + a)) h.creation.Abort();
   };
   h.Create();
   // The file stops at its chunk; the root's walk stops at its next test.
@@ -626,7 +625,7 @@ TEST(IndexCreation, ARunSaysWhenItIsDoneAndWhyNothingHappened) {
       << last().toStdString();
 
   h.pump.onPump = [&] {
-    if (h.log.Contains(QStringLiteral("Searching : ") + b)) h.creation.cmdAbort_Click();
+    if (h.log.Contains(QStringLiteral("Searching : ") + b)) h.creation.Abort();
   };
   h.Write(QStringLiteral("b.txt"), "beta changed again\n", Past());
   h.log = RecordingLog();
@@ -680,7 +679,7 @@ TEST(IndexCreation, ARunPrunesWhatIsGoneBelowItsFolder) {
   ASSERT_TRUE(QFile::remove(elsewhere));
   h.Create();
   QStringList left;
-  for (const SourceRecord& r : h.wordIndex.Sources()) left << r.Source;
+  for (const SourceRecord& r : h.wordIndex.Sources()) left << r.source;
   left.sort();
   QStringList expected{kept, elsewhere};
   expected.sort();
@@ -712,7 +711,7 @@ TEST(IndexCreation, SearchLanWalksEveryReachableShare) {
   IndexCreation creation(h.state, h.log, h.pump, h.prompt, h.wordIndex, StopWordTest(), h.converter,
                          h.datasources, lan);
   h.state.SearchLAN = true;
-  creation.cmdCreate_Click();
+  creation.Create();
   EXPECT_TRUE(h.log.Contains(QStringLiteral("Found 3 LAN resources.")));
   EXPECT_TRUE(h.log.Contains(QStringLiteral("Searching : /nonexistent/share/")));
   EXPECT_TRUE(h.Has(QStringLiteral("first"), a));

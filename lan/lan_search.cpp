@@ -35,7 +35,7 @@ bool IsReachablePath(const QString& path) {
   return ok;
 }
 
-void LanSearch::chkSearchLAN_Click(int value) { m_state.SearchLAN = value == 1; }
+void LanSearch::SetSearchLan(bool on) { m_state.SearchLAN = on; }
 
 Status LanSearch::FindLanResources() {
   m_resources.clear();

@@ -37,9 +37,9 @@ class LanSearch {
   LanSearch(SharedState& state, NetworkResourceLibrary& library, LogSink& log, EventPump& pump)
       : m_state(state), m_library(library), m_log(log), m_pump(pump) {}
 
-  // The "Search LAN" box: SearchLAN becomes true exactly when `value` is 1
-  // (ticked).
-  void chkSearchLAN_Click(int value);
+  // The "Search LAN" box: whether index creation walks the LAN's shares
+  // instead of SearchDir.
+  void SetSearchLan(bool on);
 
   // Discovery: replaces the resource list with the library's current answer
   // and logs "Found N LAN resources." to the output log. When the library fails

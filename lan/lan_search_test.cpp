@@ -12,8 +12,6 @@
 
 #include "common/testsupport/test_support.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace tavik {
 namespace {
 
@@ -150,7 +148,7 @@ TEST(WalkIndexSources, FollowsTheSearchLanBox) {
   f.state.SearchDir = "/local/dir/";
   f.library.texts = {dir.path() + "."};
 
-  f.lan.chkSearchLAN_Click(1);
+  f.lan.SetSearchLan(true);
   EXPECT_TRUE(f.state.SearchLAN);
   f.lan.WalkIndexSources(f.walk);
   EXPECT_EQ(f.walked, QStringList{dir.path() + "/"});
@@ -158,14 +156,11 @@ TEST(WalkIndexSources, FollowsTheSearchLanBox) {
 
   // Unticking makes the next creation walk the chosen local directory again.
   f.walked.clear();
-  f.lan.chkSearchLAN_Click(0);
+  f.lan.SetSearchLan(false);
   EXPECT_FALSE(f.state.SearchLAN);
   f.lan.WalkIndexSources(f.walk);
   EXPECT_EQ(f.walked, QStringList{"/local/dir/"});
   EXPECT_EQ(f.library.finds, 1);
-
-  f.lan.chkSearchLAN_Click(2);  // a greyed box is not ticked
-  EXPECT_FALSE(f.state.SearchLAN);
 }
 
 TEST(WalkIndexSources, NoSharesAtAllIsSaid) {

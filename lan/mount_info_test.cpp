@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "common/testsupport/test_support.h"
 
 namespace tavik {
 namespace {

@@ -15,9 +15,9 @@
 namespace tavik {
 
 struct FilterSettings {
-  bool typeOn = false;     // chkFilterType
-  bool sizeOn = false;     // chkFilterSize
-  bool dateOn = false;     // chkFilterTD
+  bool typeOn = false;     // keep only the listed extensions
+  bool sizeOn = false;     // keep only sizes in range
+  bool dateOn = false;     // keep only dates in range
   QStringList extensions;  // FilterExtensions
   qint32 minKBytes = 0;    // FilterMinSize; a KByte is 1000 bytes
   qint32 maxKBytes = 0;    // FilterMaxSize

@@ -2,6 +2,7 @@
 // and date. The three check boxes count at once (the search reads them at each
 // call); the lists, sizes and dates count from Apply, except that a date
 // chosen with "Set" counts at once.
+// A presentation model: it keeps the dialog's control names.
 #pragma once
 
 #include <QDateTime>

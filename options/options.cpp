@@ -83,12 +83,12 @@ void Options::SetRestoreButton() {
   Changed();
 }
 
-void Options::UpdateScheduleDate(int nCDay, int nCMonth, int nCYear) {
-  m_schedule.schedule.UpdateScheduleDate(nCDay, nCMonth, nCYear);
+void Options::UpdateScheduleDate(int day, int month, int year) {
+  m_schedule.schedule.UpdateScheduleDate(day, month, year);
 }
 
-bool Options::isTime(int nCHour, int nCDay, int nCMonth, int nCYear) const {
-  return m_schedule.schedule.isTime(nCHour, nCDay, nCMonth, nCYear);
+bool Options::isTime(int hour, int day, int month, int year) const {
+  return m_schedule.schedule.isTime(hour, day, month, year);
 }
 
 void Options::ResetSchedule() {

@@ -7,6 +7,8 @@
 // Controls are plain public values on the pages; the widget layer writes what
 // the user does into them, calls the handlers below and shows the pages again
 // when told that something changed.
+// A presentation model: it keeps the dialog's control names (`txt*`, `cmd*`,
+// `*_Click`), so each widget of options/gui/ maps to one member here.
 #pragma once
 
 #include <functional>
@@ -63,8 +65,8 @@ class Options final : public DatasourceTest, public SourceFilter {
   void SaveOptions();
   void SetRestoreButton();
   QString GetCurrentDrive() const { return m_wordIndex.GetCurrentDrive(); }
-  void UpdateScheduleDate(int nCDay, int nCMonth, int nCYear);
-  bool isTime(int nCHour, int nCDay, int nCMonth, int nCYear) const;
+  void UpdateScheduleDate(int day, int month, int year);
+  bool isTime(int hour, int day, int month, int year) const;
   void ResetSchedule();
 
   // What the main window's Options menu does before showing the dialog: the

@@ -38,8 +38,8 @@ QDate Schedule::NextAfter(const QDate& due) const {
   }
 }
 
-void Schedule::UpdateScheduleDate(int nCDay, int nCMonth, int nCYear) {
-  const QDate today(nCYear, nCMonth, nCDay);
+void Schedule::UpdateScheduleDate(int day, int month, int year) {
+  const QDate today(year, month, day);
   QDate due = DueDate();
   if (!today.isValid() || !due.isValid() || due >= today) return;
   switch (SchedulePeriod) {
@@ -61,8 +61,8 @@ void Schedule::UpdateScheduleDate(int nCDay, int nCMonth, int nCYear) {
   ScheduleYear = due.year();
 }
 
-bool Schedule::isTime(int nCHour, int nCDay, int nCMonth, int nCYear) const {
-  return nCYear == ScheduleYear && nCMonth == ScheduleMonth && nCDay == ScheduleDay && nCHour == ScheduleHour;
+bool Schedule::isTime(int hour, int day, int month, int year) const {
+  return year == ScheduleYear && month == ScheduleMonth && day == ScheduleDay && hour == ScheduleHour;
 }
 
 void Schedule::ResetSchedule() {

@@ -38,9 +38,9 @@ class Schedule {
   bool isScheduledUpdate() const { return SchedulePeriod != kNoSchedule; }
   // Called on every tick with today's date: moves a recurring schedule whose
   // due date lies before today to its first due date from today on.
-  void UpdateScheduleDate(int nCDay, int nCMonth, int nCYear);
+  void UpdateScheduleDate(int day, int month, int year);
   // True exactly during the due hour of the due date.
-  bool isTime(int nCHour, int nCDay, int nCMonth, int nCYear) const;
+  bool isTime(int hour, int day, int month, int year) const;
   // After a scheduled run: Once ends, the others move one period on.
   void ResetSchedule();
 

@@ -1,6 +1,7 @@
 // The "Schedule Update" tab: whether an update is scheduled, its period, hour
 // and date. The period buttons and the hour slider take effect at once; the
 // box and the date only at Apply.
+// A presentation model: it keeps the dialog's control names.
 #pragma once
 
 #include <QDate>

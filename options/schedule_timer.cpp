@@ -11,7 +11,7 @@ ScheduleTimer::ScheduleTimer(Options& options, const SharedState& state, LogSink
                              std::function<void()> createIndex)
     : m_options(options), m_state(state), m_log(log), m_createIndex(std::move(createIndex)) {}
 
-bool ScheduleTimer::TimerSchedule_Timer() {
+bool ScheduleTimer::Tick() {
   if (m_running || !m_options.isScheduledUpdate() || m_state.IndexBusy) return false;
   const QDateTime now = m_options.clock().Now();
   const int h = now.time().hour();

@@ -21,7 +21,7 @@ class ScheduleTimer {
   // One tick. Returns true when it ran a scheduled index creation. Ticks that
   // arrive while index creation runs (IndexBusy) or while this tick's own run
   // is under way (the log lines and the creation let events run) do nothing.
-  bool TimerSchedule_Timer();
+  bool Tick();
 
  private:
   Options& m_options;

@@ -26,7 +26,7 @@ class ScheduleTimerTest : public ::testing::Test {
     int ran = 0;
     for (int s = 0; s < seconds; s += 5) {
       clock.now = from.addSecs(s);
-      if (timer.TimerSchedule_Timer()) ++ran;
+      if (timer.Tick()) ++ran;
     }
     return ran;
   }
@@ -43,7 +43,7 @@ class ScheduleTimerTest : public ::testing::Test {
     ++creations;
     state.IndexBusy = true;
     // Ticks arriving while the creation lets events run do nothing.
-    EXPECT_FALSE(timer.TimerSchedule_Timer());
+    EXPECT_FALSE(timer.Tick());
     state.IndexBusy = false;
   };
   ScheduleTimer timer{options, state, log, [this] { create(); }};
@@ -75,7 +75,7 @@ TEST_F(ScheduleTimerTest, ATickNestedInTheAnnouncementStartsNoSecondRun) {
     ScheduleTimer* timer = nullptr;
     int nested = 0;
     void LogMessage(const QString&, int) override {
-      if (timer && timer->TimerSchedule_Timer()) ++nested;
+      if (timer && timer->Tick()) ++nested;
     }
     void ProgressStart(int) override {}
     void ProgressShow(const QString&, int) override {}
@@ -87,7 +87,7 @@ TEST_F(ScheduleTimerTest, ATickNestedInTheAnnouncementStartsNoSecondRun) {
   ScheduleTimer nesting(options, state, nestingLog, [&] { ++runs; });
   nestingLog.timer = &nesting;
   clock.now = QDateTime(QDate(2000, 6, 5), QTime(14, 0, 0));
-  EXPECT_TRUE(nesting.TimerSchedule_Timer());
+  EXPECT_TRUE(nesting.Tick());
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(nestingLog.nested, 0);
   EXPECT_EQ(schedule.DueDate(), QDate(2000, 6, 6));

@@ -1,6 +1,7 @@
 // The values behind the "Time/Date Entry" dialog: a calendar date, an hour of
 // 1 to 12, a minute and AM/PM, with the dialog's own snapshot for Cancel. The
 // dialog exchanges its value with the options through the options' dateFilter.
+// A presentation model: it keeps the dialog's control names.
 #pragma once
 
 #include <QDate>

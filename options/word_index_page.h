@@ -2,6 +2,7 @@
 // indexer takes, and the deposit directory that copied and moved results go
 // to. List commands take effect at once; the deposit directory changes as soon
 // as a directory is chosen.
+// A presentation model: it keeps the dialog's control names.
 #pragma once
 
 #include <QStringList>

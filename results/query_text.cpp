@@ -26,7 +26,7 @@ QString QueryNodeKey(const QString& queryNodeText) { return queryNodeText + QStr
 QString ResultLabel(int number, const SourceRecord& source, const Location& location) {
   // Concatenated, not formatted: a path may hold "%1" and the like.
   return QStringLiteral("Result") + QString::number(number) + QStringLiteral(". ") +
-         LabelSourcePart(source.Source) + source.TableName + QStringLiteral(">-<") +
+         LabelSourcePart(source.source) + source.tableName + QStringLiteral(">-<") +
          QString::number(location.Record + 1) + QStringLiteral(", ") + QString::number(location.Field + 1) +
          QLatin1Char('>');
 }

@@ -48,12 +48,12 @@ bool ResultFiles::EnsureDeposit(Mode mode) {
 }
 
 bool ResultFiles::RefuseDirectoryTable(const SourceRecord& source, Mode mode, QSet<QString>& warned) {
-  if (source.TableName == kFileTableName || !QFileInfo(source.Source).isDir()) return false;
-  if (warned.contains(source.Source)) return true;
-  warned.insert(source.Source);
-  m_log.LogMessage(mode == Mode::Copy ? QStringLiteral("WARNING: a table inside ") + source.Source +
+  if (source.tableName == kFileTableName || !QFileInfo(source.source).isDir()) return false;
+  if (warned.contains(source.source)) return true;
+  warned.insert(source.source);
+  m_log.LogMessage(mode == Mode::Copy ? QStringLiteral("WARNING: a table inside ") + source.source +
                                             QStringLiteral(" cannot be copied; copy the database file.")
-                                      : QStringLiteral("WARNING: a table inside ") + source.Source +
+                                      : QStringLiteral("WARNING: a table inside ") + source.source +
                                             QStringLiteral(" cannot be moved; move the database file."),
                    kOutputLog);
   return true;
@@ -90,14 +90,14 @@ void ResultFiles::CopyMoveSelected(const NodeRef& node, Mode mode) {
   }
   QSet<QString> warned;
   if (RefuseDirectoryTable(source, mode, warned)) return;
-  m_log.LogMessage((copy ? QStringLiteral("Copying ") : QStringLiteral("Moving ")) + source.Source,
+  m_log.LogMessage((copy ? QStringLiteral("Copying ") : QStringLiteral("Moving ")) + source.source,
                    kOutputLog);
   if (copy) {
-    if (!CopyResultFile(source.Source, DepositDir() + SourceFileName(source.Source)))
+    if (!CopyResultFile(source.source, DepositDir() + SourceFileName(source.source)))
       m_log.LogMessage(kFailedToCopy, kOutputLog);
     return;
   }
-  if (!HasDiskSpace(std::max<qint64>(m_fs->FileSize(source.Source), 0))) return;
+  if (!HasDiskSpace(std::max<qint64>(m_fs->FileSize(source.source), 0))) return;
   MoveOne(source);
 }
 
@@ -110,11 +110,11 @@ void ResultFiles::CopyQueryResults(const QueryRecord& query) {
       continue;
     }
     if (RefuseDirectoryTable(source, Mode::Copy, warned)) continue;
-    const QString name = SourceFileName(source.Source);
+    const QString name = SourceFileName(source.source);
     if (done.contains(name)) continue;
     done.insert(name);
-    m_log.LogMessage(QStringLiteral("Copying ") + source.Source, kOutputLog);
-    if (!CopyResultFile(source.Source, DepositDir() + name)) m_log.LogMessage(kFailedToCopy, kOutputLog);
+    m_log.LogMessage(QStringLiteral("Copying ") + source.source, kOutputLog);
+    if (!CopyResultFile(source.source, DepositDir() + name)) m_log.LogMessage(kFailedToCopy, kOutputLog);
   }
   m_log.LogMessage(QStringLiteral("Copying completed."), kOutputLog);
 }
@@ -132,30 +132,30 @@ void ResultFiles::MoveQueryResults(const QueryRecord& query) {
       continue;
     }
     if (RefuseDirectoryTable(source, Mode::Move, warned)) continue;
-    const QString name = SourceFileName(source.Source);
+    const QString name = SourceFileName(source.source);
     if (names.contains(name)) continue;
     names.insert(name);
     files.push_back(source);
-    required += std::max<qint64>(m_fs->FileSize(source.Source), 0);
+    required += std::max<qint64>(m_fs->FileSize(source.source), 0);
   }
   if (!HasDiskSpace(required)) return;
   if (unknown) m_log.LogMessage(kFailedToMove, kOutputLog);
   for (const SourceRecord& source : files) {
-    m_log.LogMessage(QStringLiteral("Moving ") + source.Source, kOutputLog);
+    m_log.LogMessage(QStringLiteral("Moving ") + source.source, kOutputLog);
     MoveOne(source);
   }
   m_log.LogMessage(QStringLiteral("Moving completed."), kOutputLog);
 }
 
 void ResultFiles::MoveOne(const SourceRecord& source) {
-  const QString name = SourceFileName(source.Source);
+  const QString name = SourceFileName(source.source);
   const QString target = DepositDir() + name;
-  if (!MoveResultFile(source.Source, target, source.TableName)) {
+  if (!MoveResultFile(source.source, target, source.tableName)) {
     m_log.LogMessage(kFailedToMove, kOutputLog);
     return;
   }
-  m_tree.RenameSourceInTree(source.Source, target);
-  const QString oldDir = SourceDirectory(source.Source);
+  m_tree.RenameSourceInTree(source.source, target);
+  const QString oldDir = SourceDirectory(source.source);
   if (!oldDir.isEmpty() && !m_personal.AddRestoreRecord(oldDir, DepositDir(), name))
     m_log.LogMessage(
         QStringLiteral("WARNING: Failed to save move information in Personal db. Restore may fail."),
@@ -188,7 +188,7 @@ bool ResultFiles::RenameSourceEntries(const QString& oldPath, const QString& new
   // Every table of a moved database file moves with it.
   QStringList tables;
   for (const SourceRecord& s : m_wordIndex.Sources())
-    if (s.Source == oldPath) tables << s.TableName;
+    if (s.source == oldPath) tables << s.tableName;
   if (tables.isEmpty()) tables << tableName;
   bool ok = true;
   for (const QString& table : tables) ok = m_wordIndex.RenameSource(newPath, oldPath, table) && ok;

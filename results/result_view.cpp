@@ -24,13 +24,13 @@ ViewTarget ResolveViewTarget(const ResultTree& tree, const WordIndex& wordIndex,
   if (index < 0) return target;
   const SourceRecord& source = wordIndex.Sources()[size_t(index)];
   target.at = at;
-  target.path = source.Source;
-  target.table = source.TableName;
+  target.path = source.source;
+  target.table = source.tableName;
   target.field = location.Field;
   target.record = location.Record;
-  if (source.TableName != kFileTableName)
+  if (source.tableName != kFileTableName)
     target.kind = ViewTarget::TableRecord;
-  else if (state.viewedQuery == query.Query && state.viewedPath == source.Source)
+  else if (state.viewedQuery == query.Query && state.viewedPath == source.source)
     target.kind = ViewTarget::AlreadyShown;
   else
     target.kind = ViewTarget::File;

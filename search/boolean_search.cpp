@@ -30,9 +30,9 @@ bool BooleanSearch::Passes(qint64 sourceId) {
   SourceRecord source;  // left empty when the source is no longer known
   m_index.FindSourceRecord(sourceId, source);
   // A table's size and time are its own files', not its directory's.
-  const QStringList files = source.TableName == kFileTableName ? QStringList{source.Source}
-                                                               : TableFiles(source.Source, source.TableName);
-  const bool passes = m_filter->PassesFilter(source.Source, files);
+  const QStringList files = source.tableName == kFileTableName ? QStringList{source.source}
+                                                               : TableFiles(source.source, source.tableName);
+  const bool passes = m_filter->PassesFilter(source.source, files);
   m_passes.insert(sourceId, passes);
   return passes;
 }

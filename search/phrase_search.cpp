@@ -47,19 +47,19 @@ void PhraseSearch::Run(QueryRecord& query, Kind kind) {
     if (at < 0) continue;
     const SourceRecord& source = m_index.Sources()[static_cast<size_t>(at)];
     bool match = false;
-    if (source.TableName != kFileTableName) {
+    if (source.tableName != kFileTableName) {
       const QString field =
           m_fieldText ? m_fieldText(source, static_cast<int>(candidate.Field), candidate.Record) : QString();
       match =
           kind == Kind::Intelligent ? PhraseInText(field, stems, memo) : PhraseMatch(Tokenize(field), typed);
     } else {
       Result<QString> text = m_fileText
-                                 ? m_fileText(source.Source)
-                                 : Result<QString>(Status::Error(ErrorKind::Unsupported, source.Source));
+                                 ? m_fileText(source.source)
+                                 : Result<QString>(Status::Error(ErrorKind::Unsupported, source.source));
       if (!text) {
         // Deleted, changed or unreadable since it was indexed: the other
         // candidates still answer the query.
-        m_log.LogMessage(FilePassedOverWarning(source.Source, text.status()), kSearchLog);
+        m_log.LogMessage(FilePassedOverWarning(source.source, text.status()), kSearchLog);
         continue;
       }
       match = kind == Kind::Intelligent ? PhraseInText(*text, stems, memo)

@@ -51,7 +51,7 @@ class PhraseSearchTest : public ::testing::Test {
           return ExtractText(path);
         },
         [this](const SourceRecord& source, int field, qint64 record) {
-          return field == 2 && record == 5 ? cells.value(source.TableName) : QString();
+          return field == 2 && record == 5 ? cells.value(source.tableName) : QString();
         });
     QueryRecord q = Query(exact ? text : BlankPunctuation(text).toLower());
     if (exact)

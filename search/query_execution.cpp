@@ -39,8 +39,8 @@ int ParseMaxResults(const QString& text) {
   return static_cast<int>(value);
 }
 
-QueryExecution::QueryExecution(SearchServices services, std::vector<QueryRecord>& queries, int& queryCapacity)
-    : m_services(std::move(services)), m_queries(queries), m_queryCapacity(queryCapacity) {}
+QueryExecution::QueryExecution(SearchServices services, std::vector<QueryRecord>& queries)
+    : m_services(std::move(services)), m_queries(queries) {}
 
 void QueryExecution::Prompt(const QString& text) {
   m_services.prompt.Ask(kSearchPromptTitle, text, PromptButtons::Ok, PromptIcon::Information);
@@ -50,43 +50,47 @@ void QueryExecution::Changed() {
   if (m_onChanged) m_onChanged();
 }
 
-void QueryExecution::cmdSearchStop_Click() { m_services.state.SearchBusy = false; }
+void QueryExecution::Stop() { m_services.state.SearchBusy = false; }
 
-void QueryExecution::chkMaxResIgnore_Click() { m_services.state.IgnoreMaxResults = tab.chkMaxResIgnore; }
+SearchRequest QueryExecution::CurrentRequest(const QString& text) const {
+  const SharedState& state = m_services.state;
+  return SearchRequest{text, state.QueryType, state.MaxResults, state.IgnoreMaxResults, state.UseThesaurus};
+}
 
-void QueryExecution::chkUseThesaurus_Click() {
+bool QueryExecution::SetUseThesaurus(bool on) {
   SharedState& state = m_services.state;
-  if (tab.chkUseThesaurus && !state.UseThesaurus) {
+  if (on && !state.UseThesaurus) {
     state.UseThesaurus = m_thesaurus != nullptr && m_thesaurus->OpenThesaurusDb(state.SetupDir);
     if (!state.UseThesaurus) {
       Prompt(kThesaurusOpenFailed);
-      tab.chkUseThesaurus = false;
       Changed();
     }
-  } else if (!tab.chkUseThesaurus && state.UseThesaurus) {
+  } else if (!on && state.UseThesaurus) {
     if (m_thesaurus) m_thesaurus->CloseThesaurusDb();
     state.UseThesaurus = false;
   }
+  return state.UseThesaurus;
 }
 
-bool QueryExecution::txtMaxResult_Validate() {
-  const int value = ParseMaxResults(tab.txtMaxResult);
+bool QueryExecution::SetMaxResults(const QString& typed) {
+  const int value = ParseMaxResults(typed);
   if (value < 1) {
     Prompt(kInvalidMaxResults);
-    tab.txtMaxResult = QString::number(m_services.state.MaxResults);
-    Changed();
     return false;
   }
   m_services.state.MaxResults = value;
   return true;
 }
 
-void QueryExecution::cmdSearch_Click() {
+void QueryExecution::Search(const SearchRequest& request) {
   SharedState& state = m_services.state;
   if (state.SearchBusy) return;
   m_outcome = Outcome::None;
   m_last = QueryRecord();
-  txtMaxResult_Validate();
+  state.QueryType = request.type;
+  if (request.maxResults >= 1) state.MaxResults = request.maxResults;
+  state.IgnoreMaxResults = request.ignoreMaxResults;
+  state.UseThesaurus = request.useThesaurus;
   if (state.UseThesaurus && (state.QueryType == kIntelligentPhrase || state.QueryType == kExactPhrase)) {
     m_outcome = Outcome::Refused;
     Prompt(kThesaurusWithPhrase);
@@ -95,22 +99,18 @@ void QueryExecution::cmdSearch_Click() {
   // Busy before the first message: logging lets events run, and a second click on
   // Search must find the flag set.
   state.SearchBusy = true;
-  tab.cmdSearchEnabled = false;
-  tab.cmdSearchStopEnabled = true;
   Changed();
   m_services.log.ClearLog(kSearchLog);
   m_services.log.LogMessage(kInitiatingSearch, kSearchLog);
-  Execute();
-  tab.cmdSearchEnabled = true;
-  tab.cmdSearchStopEnabled = false;
+  Execute(request.text);
   state.SearchBusy = false;
   Changed();
 }
 
-void QueryExecution::Execute() {
+void QueryExecution::Execute(const QString& text) {
   SharedState& state = m_services.state;
   const bool exact = state.QueryType == kExactPhrase;
-  state.QueryText = tab.txtSearchQuery;
+  state.QueryText = text;
   if (!exact) state.QueryText = BlankPunctuation(state.QueryText).toLower();
 
   // The words are the query's index words, made as the indexer makes them; a
@@ -185,7 +185,7 @@ bool QueryExecution::RunSearch(QueryRecord& query) {
   FieldTextSource fieldText = m_fieldText;
   if (!fieldText)
     fieldText = [&reader](const SourceRecord& source, int field, qint64 record) {
-      return reader.GetFieldText(source.Source, source.TableName, field, record);
+      return reader.GetFieldText(source.source, source.tableName, field, record);
     };
   PhraseSearch phrase(boolean, m_services.wordIndex, m_services.isStopWord, m_services.log,
                       m_services.fileText, std::move(fieldText));
@@ -197,7 +197,6 @@ bool QueryExecution::RunSearch(QueryRecord& query) {
 }
 
 void QueryExecution::AddQuery(QueryRecord& query) {
-  if (static_cast<int>(m_queries.size()) >= m_queryCapacity) m_queryCapacity += 2;
   const int index = static_cast<int>(m_queries.size()) + 1;
   if (m_addQueryNodes) m_addQueryNodes(query, index);
   m_queries.push_back(query);

@@ -1,12 +1,12 @@
-// The search command of the Search tab without its widgets: the query options
-// (type, maximum, "Ignore", thesaurus), the Search and Stop buttons, and the
-// search itself from the typed text to the stored query. The window (gui/) and
-// tavik-cli drive it; the controls are plain values here that the widget layer
-// mirrors, told by the change callback when the core changed them.
+// The search command without its widgets: the query options (type, maximum,
+// "Ignore", thesaurus), Search and Stop, and the search itself from the written
+// query to the stored one. The window's Search tab (gui/) and tavik-cli drive
+// it; the options live in the shared state, which the widget layer mirrors,
+// told by the change callback when the core changed them.
 //
 // SearchBusy is set for exactly the span of one search. While it runs, events
 // are let through at the search's polls, so Stop (and other handlers) may run
-// inside cmdSearch_Click; a second search cannot start meanwhile.
+// inside Search; a second search cannot start meanwhile.
 #pragma once
 
 #include <QString>
@@ -27,14 +27,15 @@ class SynonymChooser;
 class ThesaurusStore;
 class WordIndex;
 
-// The controls of the Search tab that the command reads and sets.
-struct SearchTab {
-  QString txtSearchQuery;
-  QString txtMaxResult = QStringLiteral("100");
-  bool chkMaxResIgnore = false;
-  bool chkUseThesaurus = false;
-  bool cmdSearchEnabled = true;
-  bool cmdSearchStopEnabled = false;
+// One search as its caller asks for it. The options are the shared query
+// options (QueryType, MaxResults, IgnoreMaxResults, UseThesaurus), which the
+// search takes over when it starts.
+struct SearchRequest {
+  QString text;                   // the query as the user wrote it
+  int type = kAllWords;           // kAllWords, kAnyWords, kIntelligentPhrase or kExactPhrase
+  int maxResults = 100;           // below 1: the current maximum stays
+  bool ignoreMaxResults = false;  // every result, whatever maxResults says
+  bool useThesaurus = false;      // each word widened with the synonym chooser's choice
 };
 
 // What the search reads and reports through; all of it outlives the command.
@@ -58,9 +59,8 @@ int ParseMaxResults(const QString& text);
 
 class QueryExecution {
  public:
-  // `queries` and `queryCapacity` are the main window's query list (QueryCount is
-  // its size); the capacity grows by 2 whenever the count reaches it.
-  QueryExecution(SearchServices services, std::vector<QueryRecord>& queries, int& queryCapacity);
+  // `queries` is the main window's query list (QueryCount is its size).
+  QueryExecution(SearchServices services, std::vector<QueryRecord>& queries);
 
   // The result filter of the options (null: every source passes).
   void SetSourceFilter(const SourceFilter* filter) { m_filter = filter; }
@@ -73,28 +73,31 @@ class QueryExecution {
   void SetThesaurusStore(ThesaurusStore* thesaurus) { m_thesaurus = thesaurus; }
   // A table field's text for the phrase tests (GetFieldText by default).
   void SetFieldText(FieldTextSource fieldText) { m_fieldText = std::move(fieldText); }
-  // Called after the core changed a control of `tab`.
+  // Called after the core changed what the Search tab shows: SearchBusy (the
+  // Search and Stop buttons) or UseThesaurus.
   void SetOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
 
-  SearchTab tab;
+  // Runs one search: nothing while one runs; otherwise takes the request's options
+  // over, then refuses the thesaurus with a phrase (message box), sets SearchBusy,
+  // empties the search log and searches. Found locations become a new query of the
+  // list (added to the tree and saved); see LastOutcome and LastQuery.
+  void Search(const SearchRequest& request);
+  // The running search ends at its next poll.
+  void Stop();
+  // A request for `text` with the query options as they are now.
+  SearchRequest CurrentRequest(const QString& text) const;
 
-  // Search: reads tab.txtSearchQuery and the shared query options.
-  void cmdSearch_Click();
-  // Stop: the running search ends at its next poll.
-  void cmdSearchStop_Click();
-  void optAllWords_Click() { m_services.state.QueryType = kAllWords; }
-  void optAnyWords_Click() { m_services.state.QueryType = kAnyWords; }
-  void optIntelligentPhrase_Click() { m_services.state.QueryType = kIntelligentPhrase; }
-  void optExactPhrase_Click() { m_services.state.QueryType = kExactPhrase; }
-  // Read the box's new state from tab first.
-  void chkMaxResIgnore_Click();
-  void chkUseThesaurus_Click();
-  // Takes tab.txtMaxResult over as MaxResults; a value below 1 is refused with a
-  // message box and the box shows the current maximum again. Runs when the box is
-  // left and before each search.
-  bool txtMaxResult_Validate();
+  void SetQueryType(int type) { m_services.state.QueryType = type; }
+  void SetIgnoreMaxResults(bool on) { m_services.state.IgnoreMaxResults = on; }
+  // Opens the thesaurus store to turn the option on and closes it to turn it off.
+  // When the store cannot be opened: the message box, the option stays off and the
+  // change callback runs. Returns UseThesaurus.
+  bool SetUseThesaurus(bool on);
+  // Takes a typed maximum over as MaxResults (see ParseMaxResults). A value below 1
+  // is refused with a message box and false; MaxResults stays as it was.
+  bool SetMaxResults(const QString& typed);
 
-  // How the last cmdSearch_Click ended.
+  // How the last Search ended.
   enum class Outcome {
     None,      // no search has run, or one was running already
     Refused,   // a message box ended it (thesaurus with a phrase, no valid words)
@@ -107,14 +110,13 @@ class QueryExecution {
  private:
   void Prompt(const QString& text);
   void Changed();
-  void Execute();
+  void Execute(const QString& text);
   // Runs the search of the query type; false when the word index failed it.
   bool RunSearch(QueryRecord& query);
   void AddQuery(QueryRecord& query);
 
   SearchServices m_services;
   std::vector<QueryRecord>& m_queries;
-  int& m_queryCapacity;
   const SourceFilter* m_filter = nullptr;
   SynonymChooser* m_chooser = nullptr;
   PersonalStore* m_personal = nullptr;

@@ -1,6 +1,6 @@
 // The search command end to end over a small index: preparing the words, the
-// message boxes, the log lines, the query list and its capacity, the thesaurus
-// copy, saving, Stop, and the query options of the tab.
+// message boxes, the log lines, the query list, the thesaurus copy, saving,
+// Stop, and the query options.
 #include "search/query_execution.h"
 
 #include <gtest/gtest.h>
@@ -28,22 +28,18 @@ class QueryExecutionTest : public ::testing::Test {
       q.NodeKey = QStringLiteral("key%1").arg(index);
     });
   }
-  void Search(const QString& text) {
-    exec.tab.txtSearchQuery = text;
-    exec.cmdSearch_Click();
-  }
+  void Search(const QString& text) { exec.Search(exec.CurrentRequest(text)); }
 
   test::TestIndex t;
   SharedState state;
   test::ScriptedPrompt prompt;
   test::CountingPump pump;
   std::vector<QueryRecord> queries;
-  int capacity = 0;
   ScriptedSynonymChooser chooser;
   QList<int> added;
   QueryExecution exec{SearchServices{state, t.log, pump, prompt, t.index, test::IsTestStopWord,
                                      [](const QString& path) { return ExtractText(path); }},
-                      queries, capacity};
+                      queries};
 };
 
 TEST_F(QueryExecutionTest, QueriesWithoutSearchWordsEndBeforeTheSearch) {
@@ -66,8 +62,6 @@ TEST_F(QueryExecutionTest, QueriesWithoutSearchWordsEndBeforeTheSearch) {
     }
   }
   EXPECT_FALSE(state.SearchBusy);
-  EXPECT_TRUE(exec.tab.cmdSearchEnabled);
-  EXPECT_FALSE(exec.tab.cmdSearchStopEnabled);
 }
 
 TEST_F(QueryExecutionTest, TheThesaurusIsRefusedForPhraseSearches) {
@@ -82,16 +76,16 @@ TEST_F(QueryExecutionTest, TheThesaurusIsRefusedForPhraseSearches) {
   EXPECT_EQ(chooser.Calls(), 0);
 }
 
-TEST_F(QueryExecutionTest, FoundQueriesAreCountedListedAndGrowTheCapacityByTwo) {
+TEST_F(QueryExecutionTest, FoundQueriesAreCountedAndListed) {
   for (int i = 0; i < 5; ++i) t.AddFile(QStringLiteral("%1.txt").arg(i), QStringLiteral("houses"));
   t.AddFile(QStringLiteral("cat.txt"), QStringLiteral("cat"));
-  const std::pair<QString, int> runs[] = {{QStringLiteral("House!"), 2},
-                                          {QStringLiteral("zebra"), 2},
-                                          {QStringLiteral("cat"), 2},
-                                          {QStringLiteral("houses"), 4}};
-  for (const auto& [text, expectedCapacity] : runs) {
+  const std::pair<QString, size_t> runs[] = {{QStringLiteral("House!"), 1},
+                                             {QStringLiteral("zebra"), 1},
+                                             {QStringLiteral("cat"), 2},
+                                             {QStringLiteral("houses"), 3}};
+  for (const auto& [text, listed] : runs) {
     Search(text);
-    EXPECT_EQ(capacity, expectedCapacity) << text.toStdString();
+    EXPECT_EQ(queries.size(), listed) << text.toStdString();
   }
   EXPECT_EQ(t.log.Texts(kSearchLog),
             (QStringList{kInitiatingSearch, QStringLiteral("Completed search query.  5 records retrieved."),
@@ -183,8 +177,7 @@ TEST_F(QueryExecutionTest, StopEndsTheSearchAndTheFoundLocationsAreKept) {
     t.index.Commit();
   }
   state.QueryType = kAnyWords;
-  exec.tab.chkMaxResIgnore = true;
-  exec.chkMaxResIgnore_Click();
+  exec.SetIgnoreMaxResults(true);
   Search(QStringLiteral("widget"));
   const int pumpsForOneWord = pump.count;
   ASSERT_EQ(queries.size(), 1u);
@@ -194,10 +187,9 @@ TEST_F(QueryExecutionTest, StopEndsTheSearchAndTheFoundLocationsAreKept) {
   pump.count = 0;
   pump.onPump = [&] {
     if (pump.count != pumpsForOneWord + 1) return;
-    exec.cmdSearch_Click();  // a second click while the search runs does nothing
-    EXPECT_FALSE(exec.tab.cmdSearchEnabled);
-    EXPECT_TRUE(exec.tab.cmdSearchStopEnabled);
-    exec.cmdSearchStop_Click();
+    Search(QStringLiteral("gadget"));  // a second search while one runs does nothing
+    EXPECT_TRUE(state.SearchBusy);
+    exec.Stop();
   };
   Search(QStringLiteral("widget gadget"));
   EXPECT_TRUE(t.log.Contains(kSearchAbortedWarning));
@@ -207,8 +199,6 @@ TEST_F(QueryExecutionTest, StopEndsTheSearchAndTheFoundLocationsAreKept) {
   ASSERT_EQ(queries.size(), 2u) << "a stopped query is listed like any other";
   EXPECT_EQ(queries.back().Locations.size(), 5000u);
   EXPECT_FALSE(state.SearchBusy);
-  EXPECT_TRUE(exec.tab.cmdSearchEnabled);
-  EXPECT_FALSE(exec.tab.cmdSearchStopEnabled);
 }
 
 TEST(ParseMaxResults, ReadsTheNumberAtTheStartRoundedHalfToEven) {
@@ -220,36 +210,59 @@ TEST(ParseMaxResults, ReadsTheNumberAtTheStartRoundedHalfToEven) {
     EXPECT_EQ(ParseMaxResults(QString::fromLatin1(text)), value) << text;
 }
 
-TEST_F(QueryExecutionTest, AMaximumBelowOneIsRefusedAndTheBoxShowsTheCurrentOne) {
-  exec.tab.txtMaxResult = QStringLiteral("25 rows");
-  EXPECT_TRUE(exec.txtMaxResult_Validate());
+TEST_F(QueryExecutionTest, AMaximumBelowOneIsRefusedAndTheCurrentOneStays) {
+  EXPECT_TRUE(exec.SetMaxResults(QStringLiteral("25 rows")));
   EXPECT_EQ(state.MaxResults, 25);
-  exec.tab.txtMaxResult = QStringLiteral("0.4");
-  EXPECT_FALSE(exec.txtMaxResult_Validate());
+  EXPECT_FALSE(exec.SetMaxResults(QStringLiteral("0.4")));
   EXPECT_EQ(prompt.asked, QStringList{kInvalidMaxResults});
-  EXPECT_EQ(exec.tab.txtMaxResult, QStringLiteral("25"));
   EXPECT_EQ(state.MaxResults, 25);
+  // A request's maximum below 1 leaves it too.
+  SearchRequest request = exec.CurrentRequest(QStringLiteral("zebra"));
+  request.maxResults = 0;
+  exec.Search(request);
+  EXPECT_EQ(state.MaxResults, 25);
+}
+
+TEST_F(QueryExecutionTest, TheRequestSetsTheQueryOptions) {
+  t.AddFile(QStringLiteral("a.txt"), QStringLiteral("red house"));
+  t.AddFile(QStringLiteral("b.txt"), QStringLiteral("red car"));
+  const struct {
+    SearchRequest request;
+    size_t found;
+  } cases[] = {
+      {{QStringLiteral("red house"), kAllWords, 100, false, false}, 1},
+      {{QStringLiteral("red house"), kAnyWords, 100, false, false}, 2},
+      {{QStringLiteral("red house"), kAnyWords, 1, false, false}, 1},
+      {{QStringLiteral("red house"), kAnyWords, 1, true, false}, 2},
+      {{QStringLiteral("house red"), kExactPhrase, 100, false, false}, 0},
+  };
+  for (const auto& c : cases) {
+    exec.Search(c.request);
+    EXPECT_EQ(state.QueryType, c.request.type);
+    EXPECT_EQ(state.MaxResults, c.request.maxResults);
+    EXPECT_EQ(state.IgnoreMaxResults, c.request.ignoreMaxResults);
+    EXPECT_EQ(exec.LastQuery().Locations.size(), c.found) << c.request.text.toStdString() << c.request.type;
+  }
 }
 
 TEST_F(QueryExecutionTest, TheThesaurusBoxOpensAndClosesTheStore) {
   ThesaurusStore store;
   exec.SetThesaurusStore(&store);
-  exec.tab.chkUseThesaurus = true;
-  exec.chkUseThesaurus_Click();
+  int changes = 0;
+  exec.SetOnChanged([&changes] { ++changes; });
+  EXPECT_FALSE(exec.SetUseThesaurus(true));
   EXPECT_EQ(prompt.asked, QStringList{kThesaurusOpenFailed});
-  EXPECT_FALSE(exec.tab.chkUseThesaurus);
+  EXPECT_EQ(changes, 1) << "the box is shown unticked again";
   EXPECT_FALSE(state.UseThesaurus);
 
   ThesaurusWriter writer;
   ASSERT_TRUE(writer.Create(t.Dir() + QLatin1String(kThesaurusFileName), StorePassword()).ok());
   ASSERT_TRUE(writer.AddWord(QStringLiteral("car")).ok());
   ASSERT_TRUE(writer.Finish().ok());
-  exec.tab.chkUseThesaurus = true;
-  exec.chkUseThesaurus_Click();
+  EXPECT_TRUE(exec.SetUseThesaurus(true));
   EXPECT_TRUE(state.UseThesaurus);
   EXPECT_TRUE(store.IsOpen());
-  exec.tab.chkUseThesaurus = false;
-  exec.chkUseThesaurus_Click();
+  EXPECT_FALSE(exec.SetUseThesaurus(false));
   EXPECT_FALSE(state.UseThesaurus);
   EXPECT_FALSE(store.IsOpen());
 }

@@ -10,7 +10,7 @@
 
 namespace tavik {
 
-// TableName of a source that is a whole file rather than a database table.
+// tableName of a source that is a whole file rather than a database table.
 inline const QString kFileTableName = QStringLiteral("<file>");
 
 // Where index words occur: a file is (its source id, 0, 0); a table cell is (its
@@ -32,8 +32,8 @@ inline bool SamePlace(const Location& a, const Location& b) {
 // One row of the word index's source table. id is -1 in a record that found nothing.
 struct SourceRecord {
   qint64 id = -1;
-  QString Source;         // a file's full path, or the database file (or directory) holding a table
-  QString TableName;      // kFileTableName for a file
+  QString source;         // a file's full path, or the database file (or directory) holding a table
+  QString tableName;      // kFileTableName for a file
   QDateTime lastUpdated;  // when the source was last indexed (local time)
   // What the source itself was when it was indexed: its modification time (local
   // time; invalid when not recorded) and its size in bytes (-1 when not known, as

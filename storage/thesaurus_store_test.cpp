@@ -9,8 +9,6 @@
 
 #include "common/testsupport/test_support.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace tavik {
 namespace {
 

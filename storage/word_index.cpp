@@ -447,7 +447,7 @@ bool WordIndex::StampSource(const QString& source, const QString& tableName, con
   if (m_db.Changes() == 0) return false;
   if (m_sourcesStale) return LoadSources(), true;
   for (SourceRecord& record : m_sources) {
-    if (record.Source != source || record.TableName != tableName) continue;
+    if (record.source != source || record.tableName != tableName) continue;
     record.lastUpdated = when.toLocalTime();
     record.modified = modified.toLocalTime();
     record.size = size;
@@ -464,7 +464,7 @@ bool WordIndex::TouchSource(const QString& source, const QString& tableName, con
   if (m_db.Changes() == 0) return false;
   if (m_sourcesStale) return LoadSources(), true;
   for (SourceRecord& record : m_sources) {
-    if (record.Source == source && record.TableName == tableName) record.lastUpdated = when.toLocalTime();
+    if (record.source == source && record.tableName == tableName) record.lastUpdated = when.toLocalTime();
   }
   return true;
 }
@@ -677,13 +677,13 @@ int WordIndex::GetSourceIndex(qint64 id) const { return m_sourceIndex.value(id, 
 
 QString WordIndex::GetSourcePath(qint64 id) const {
   const int index = GetSourceIndex(id);
-  return index < 0 ? QString() : m_sources[index].Source;
+  return index < 0 ? QString() : m_sources[index].source;
 }
 
 bool WordIndex::FindSourceRecord(qint64 id, SourceRecord& record) const {
   record.id = -1;
-  record.Source.clear();
-  record.TableName.clear();
+  record.source.clear();
+  record.tableName.clear();
   const int index = GetSourceIndex(id);
   if (index < 0) return false;
   record = m_sources[index];
@@ -696,16 +696,16 @@ int WordIndex::PruneSources(const QString& under) {
   const std::vector<SourceRecord> sources = m_sources;
   int removed = 0;
   for (const SourceRecord& record : sources) {
-    if (!under.isEmpty() && !record.Source.startsWith(under)) continue;
-    if (SourceExists(record.Source)) continue;
+    if (!under.isEmpty() && !record.source.startsWith(under)) continue;
+    if (SourceExists(record.source)) continue;
     // A source and its locations go together or not at all.
     Transaction transaction(m_db);
     if (!transaction.status().ok()) {
       m_lastError = transaction.status();
       break;
     }
-    if (!DeleteSourceLocations(record.Source, record.TableName)) break;
-    if (!DeleteSource(record.Source, record.TableName)) break;
+    if (!DeleteSourceLocations(record.source, record.tableName)) break;
+    if (!DeleteSource(record.source, record.tableName)) break;
     if (Status s = transaction.Commit(); !s.ok()) {
       m_lastError = s;
       break;

@@ -165,7 +165,7 @@ class WordIndex {
   // That entry's Source, or "".
   QString GetSourcePath(qint64 id) const;
   // Copies the entry into `record` and returns true; otherwise leaves record with
-  // id -1, Source "" and TableName "" and returns false.
+  // id -1, source "" and tableName "" and returns false.
   bool FindSourceRecord(qint64 id, SourceRecord& record) const;
 
   // Which version of the index-word rules built the stored words: 0 for a store

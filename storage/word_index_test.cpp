@@ -322,11 +322,11 @@ TEST_F(WordIndexTest, TheSourceTableInMemory) {
 
   SourceRecord record;
   EXPECT_TRUE(m_index.FindSourceRecord(b, record));
-  EXPECT_EQ(record.TableName, QStringLiteral("Orders"));
+  EXPECT_EQ(record.tableName, QStringLiteral("Orders"));
   EXPECT_FALSE(m_index.FindSourceRecord(999, record));
   EXPECT_EQ(record.id, -1);
-  EXPECT_EQ(record.Source, QString());
-  EXPECT_EQ(record.TableName, QString());
+  EXPECT_EQ(record.source, QString());
+  EXPECT_EQ(record.tableName, QString());
   EXPECT_EQ(m_index.GetSourceIndex(999), -1);
   EXPECT_EQ(m_index.GetSourcePath(999), QString());
 }
@@ -468,7 +468,7 @@ TEST_F(WordIndexTest, PruningDropsOnlySourcesThatAreDefinitelyGone) {
   m_index.PruneSources();
 
   QStringList left;
-  for (const SourceRecord& record : m_index.Sources()) left << record.Source;
+  for (const SourceRecord& record : m_index.Sources()) left << record.source;
   EXPECT_EQ(left, (QStringList{kept, unreadable, unreachable}));
   EXPECT_EQ(m_index.GetSourceId(deleted, kFileTableName), -1);
   EXPECT_EQ(m_index.GetWordLocations(word).size(), 3u) << "the vanished sources' locations went with them";

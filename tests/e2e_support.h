@@ -11,13 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-#include <ostream>
 
-// Lets GoogleTest show texts in its failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-  *os << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
-}
+#include "common/testsupport/test_support.h"
 
 namespace tavik::e2e {
 

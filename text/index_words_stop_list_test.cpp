@@ -9,8 +9,6 @@
 #include "storage/stop_words_store.h"
 #include "text/word_extraction.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace tavik {
 namespace {
 

@@ -7,8 +7,7 @@
 #include <QSet>
 #include <ostream>
 
-// Readable failure output for Qt strings.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "common/testsupport/test_support.h"
 
 namespace tavik {
 namespace {

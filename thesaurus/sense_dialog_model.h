@@ -4,6 +4,7 @@
 // window forwards each control's event here and then shows View(). One model lives
 // as long as the dialog, which lives for the whole run, so defined words carry over
 // from one search to the next.
+// A presentation model: it keeps the dialog's control names.
 #pragma once
 
 #include <QList>

@@ -1,6 +1,7 @@
 // The window of word senses the dialog shows: five check boxes over one part of
 // speech's senses, moved by the two page buttons. Pure values so the paging rules
 // can be checked without a window. Sense numbers are 1-based.
+// A presentation model: it keeps the dialog's control names.
 #pragma once
 
 namespace tavik {

@@ -10,9 +10,9 @@
 #include "app/message_log.h"
 #include "app/qt_event_pump.h"
 #include "app/session.h"
+#include "browser/gui/browser_window.h"
 #include "common/paths.h"
 #include "options/clock.h"
-#include "results/gui/browser_window.h"
 
 int main(int argc, char* argv[]) {
   tavik::PrepareWebEngine();

@@ -91,10 +91,8 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
           [this](const QModelIndex& current) { Dir1_Change(m_dirModel->filePath(current)); });
   connect(mnuFileExit, &QAction::triggered, this, &MainWindow::mnuFileExit_Click);
   connect(chkSearchLAN, &QCheckBox::clicked, this,
-          [this](bool checked) { m_session.lan().chkSearchLAN_Click(checked ? 1 : 0); });
-  connect(TimerSchedule, &QTimer::timeout, this, [this] {
-    if (m_scheduleTimer) m_scheduleTimer->TimerSchedule_Timer();
-  });
+          [this] { chkSearchLAN_Click(chkSearchLAN->checkState()); });
+  connect(TimerSchedule, &QTimer::timeout, this, &MainWindow::TimerSchedule_Timer);
   m_help = new HelpMenu(m_session.log(), m_session.prompt(), this);
   m_help->Connect(mnuHelpOnline, mnuHelpOnlineFAQ, mnuHelpDownloadThesaurus, mnuHelpContactUs, mnuHelpAbout);
 
@@ -102,7 +100,25 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
   tbsMF_Click(0);
 }
 
-MainWindow::~MainWindow() { m_session.log().SetView(nullptr); }
+MainWindow::~MainWindow() {
+  if (MessageLog* log = m_session.messageLog()) log->SetView(nullptr);
+}
+
+void MainWindow::cmdCreate_Click() {
+  if (IndexCreation* creation = m_session.indexCreation()) creation->Create();
+}
+
+void MainWindow::cmdAbort_Click() {
+  if (IndexCreation* creation = m_session.indexCreation()) creation->Abort();
+}
+
+void MainWindow::chkSearchLAN_Click(Qt::CheckState state) {
+  m_session.lan().SetSearchLan(state == Qt::Checked);
+}
+
+void MainWindow::TimerSchedule_Timer() {
+  if (m_scheduleTimer) m_scheduleTimer->Tick();
+}
 
 void MainWindow::Form_Initialize() {
   try {
@@ -128,10 +144,10 @@ void MainWindow::Form_Initialize() {
     SetDir1Path(m_state.SearchDir);
     if (IndexCreation* creation = m_session.indexCreation()) {
       creation->SetButtons(this);
-      connect(cmdCreate, &QPushButton::clicked, this, [creation] { creation->cmdCreate_Click(); });
-      connect(cmdAbort, &QPushButton::clicked, this, [creation] { creation->cmdAbort_Click(); });
+      connect(cmdCreate, &QPushButton::clicked, this, &MainWindow::cmdCreate_Click);
+      connect(cmdAbort, &QPushButton::clicked, this, &MainWindow::cmdAbort_Click);
       m_scheduleTimer = std::make_unique<ScheduleTimer>(*m_session.options(), m_state, m_session.log(),
-                                                        [creation] { creation->cmdCreate_Click(); });
+                                                        [creation] { creation->Create(); });
     }
     if (!m_optionsDialog) {
       m_optionsDialog = new OptionsDialog(*m_session.options(), this);
@@ -171,7 +187,7 @@ void MainWindow::ConnectResultsAndSearch() {
     w.menuSearchResultCopy = menuSearchResultCopy;
     w.menuSearchResultMove = menuSearchResultMove;
     w.menuSearchResultPrint = menuSearchResultPrint;
-    m_results = new ResultsController(m_session, m_session.pump(), w, this);
+    m_results = new ResultsController(m_session.MakeResultsServices(m_session.pump()), w, this);
     // The result browser searches where the help window does: the help book.
     m_results->SetBrowserSearchPage([this] {
       const QString contents = m_help ? m_help->HelpContents() : QString();
@@ -192,8 +208,11 @@ void MainWindow::ConnectResultsAndSearch() {
     w.chkUseThesaurus = chkUseThesaurus;
     w.cmdSearch = cmdSearch;
     w.cmdSearchStop = cmdSearchStop;
+    SearchTabServices services{m_session.MakeSearchServices(m_searchPump), m_session.Queries,
+                               m_session.personal(), m_session.thesaurus(),
+                               [this]() -> const SourceFilter* { return m_session.options(); }};
     m_search = new SearchController(
-        w, m_session, *m_thesaurusDialog,
+        w, std::move(services), *m_thesaurusDialog,
         [this](QueryRecord& query, int index) { m_results->AddSearchedQuery(query, index); }, this);
   }
   m_search->ShowState();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/message_log.h"
+#include "app/qt_event_pump.h"
 #include "app/session.h"
 #include "indexer/index_creation.h"
 
@@ -60,6 +61,12 @@ class MainWindow final : public QMainWindow, public LogView, public IndexButtons
 
   // Shows the panel of tab `index` (0-based) and moves the others out of use.
   void tbsMF_Click(int index);
+  // The Index tab's controls and the schedule timer, forwarded to the core.
+  void cmdCreate_Click();
+  void cmdAbort_Click();
+  // Only a ticked box searches the LAN; a greyed one does not.
+  void chkSearchLAN_Click(Qt::CheckState state);
+  void TimerSchedule_Timer();
   // Points Dir1 at `path`; Dir1_Change then sets SearchDir.
   void SetDir1Path(const QString& path);
   QString Dir1Path() const { return m_dir1Path; }
@@ -96,6 +103,7 @@ class MainWindow final : public QMainWindow, public LogView, public IndexButtons
   ResultsController* m_results = nullptr;
   ThesaurusDialog* m_thesaurusDialog = nullptr;
   SearchController* m_search = nullptr;
+  QtEventPump m_searchPump;  // the Search tab lets events run at every poll
   std::unique_ptr<ScheduleTimer> m_scheduleTimer;
   bool m_shutDown = false;
   QString m_dir1Path;

@@ -44,9 +44,7 @@ class MainWindowTest : public QObject {
 
   template <typename T>
   T* Find(const char* name) {
-    T* w = m_window->findChild<T*>(QLatin1String(name));
-    if (!w) qFatal("no control named %s", name);
-    return w;
+    return test::FindControl<T>(m_window.get(), QLatin1String(name));
   }
 
  private slots:
@@ -84,6 +82,21 @@ class MainWindowTest : public QObject {
     QCOMPARE(tree->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("R"));
     QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Tavik.log"))));
     QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Schema.txt"))));
+  }
+
+  void onlyATickedSearchLanBoxSearchesTheLan() {
+    const struct {
+      Qt::CheckState box;
+      bool searchLan;
+    } cases[] = {{Qt::Checked, true}, {Qt::Unchecked, false}, {Qt::PartiallyChecked, false}};
+    for (const auto& c : cases) {
+      m_state.SearchLAN = !c.searchLan;
+      m_window->chkSearchLAN_Click(c.box);
+      QCOMPARE(m_state.SearchLAN, c.searchLan);
+    }
+    m_window->tbsMF_Click(2);  // the box is on the Index tab
+    QTest::mouseClick(Find<QCheckBox>("chkSearchLAN"), Qt::LeftButton);
+    QVERIFY(m_state.SearchLAN);
   }
 
   void thesaurusIsOfferedOnlyWhenItsStoreIsThere() {

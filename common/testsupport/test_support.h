@@ -1,15 +1,23 @@
 // Fakes for the core's ports and small helpers for tests.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "common/ports.h"
+
+// Lets GoogleTest show texts in its failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
+}
 
 namespace tavik::test {
 
@@ -26,6 +34,15 @@ QString SourceDir();
 QString WriteFile(const QString& path, const QByteArray& bytes);
 // The whole content of a file; empty (and a test failure) when it cannot be read.
 QByteArray ReadFile(const QString& path);
+
+// The child of `parent` of type T whose objectName is `name`. Ends the test
+// program when there is none, so a renamed control fails loudly.
+template <typename T>
+T* FindControl(const QObject* parent, const QString& name) {
+  T* found = parent ? parent->findChild<T*>(name) : nullptr;
+  if (!found) qFatal("no control named %s", qPrintable(name));
+  return found;
+}
 
 struct LoggedMessage {
   QString text;

@@ -10,13 +10,8 @@
 
 namespace tavik {
 
-bool HasCompoundFileSignature(QByteArrayView head) {
-  static constexpr char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-  return head.startsWith(QByteArrayView(kSignature, 8));
-}
-
 Result<QString> WordBinaryToText(const QString& path) {
-  Result<QByteArray> head = ReadFileHead(path, 8);
+  Result<QByteArray> head = ReadFileHead(path, kCompoundFileSignatureSize);
   if (!head) return head.status();
   if (!HasCompoundFileSignature(*head))
     return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": not a Word 97-2003 document"));

@@ -3,15 +3,12 @@
 // Both run as bounded child processes (child_process.h).
 #pragma once
 
-#include <QByteArrayView>
 #include <QString>
 
+#include "common/compound_file_signature.h"
 #include "common/result.h"
 
 namespace tavik {
-
-// True when bytes start with the compound-file signature every .doc carries.
-bool HasCompoundFileSignature(QByteArrayView head);
 
 // Fails with Corrupt when the file is not a compound file, Unsupported when
 // neither program is installed, and with the last program's failure (its exit

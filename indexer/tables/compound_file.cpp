@@ -3,10 +3,10 @@
 // the file is checked against the file's size before use; chains are followed
 // with a visited mark so a loop ends the walk.
 #include <QFile>
-#include <cstring>
 #include <set>
 #include <vector>
 
+#include "common/compound_file_signature.h"
 #include "indexer/tables/compound_file_p.h"
 
 namespace tavik {
@@ -21,8 +21,7 @@ class Compound {
   explicit Compound(QByteArrayView file) : m_file(file) {}
 
   bool Parse(QString* error) {
-    static const uchar kMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (m_file.size() < 512 || std::memcmp(m_file.data(), kMagic, 8) != 0)
+    if (m_file.size() < 512 || !HasCompoundFileSignature(m_file))
       return Err(error, QStringLiteral("not a compound file"));
     const auto* h = reinterpret_cast<const uchar*>(m_file.data());
     const quint16 shift = U16(h + 0x1E);
@@ -167,7 +166,10 @@ Result<QByteArray> ReadWorkbookStream(const QString& path) {
   const uchar* mapped = f.map(0, f.size());
   if (!mapped) return Status::Error(ErrorKind::IoError, path + QStringLiteral(": cannot be mapped"));
   const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), f.size());
-  if (!file.startsWith(QByteArray("\xD0\xCF\x11\xE0", 4))) return QByteArray(file.constData(), file.size());
+  // A file that starts like a container is read as one, and fails as one when
+  // it is not; anything else is a bare stream.
+  if (!file.startsWith(QByteArrayView(kCompoundFileSignature, 4)))
+    return QByteArray(file.constData(), file.size());
   QString reason;
   Compound c(file);
   if (!c.Parse(&reason)) return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": ") + reason);

@@ -98,7 +98,7 @@ struct IndexHarness {
   // The Create button with SearchDir at the tree (or `dir`).
   void Create(const QString& dir = QString()) {
     state.SearchDir = dir.isEmpty() ? root() : dir;
-    creation.cmdCreate_Click();
+    creation.Create();
   }
 
   // Every location of the word (in any letter case), spelled out.
@@ -153,7 +153,7 @@ struct IndexHarness {
   Place Spell(const QString& word, const Location& l) {
     SourceRecord record;
     wordIndex.FindSourceRecord(l.Source, record);
-    return {word, record.Source, record.TableName, l.Field, l.Record};
+    return {word, record.source, record.tableName, l.Field, l.Record};
   }
 
   QTemporaryDir work;

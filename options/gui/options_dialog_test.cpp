@@ -36,9 +36,7 @@ class OptionsDialogTest : public QObject {
 
   template <typename T>
   T* Find(const char* name) {
-    T* w = m_dialog->findChild<T*>(QLatin1String(name));
-    if (!w) qFatal("no control named %s", name);
-    return w;
+    return test::FindControl<T>(m_dialog.get(), QLatin1String(name));
   }
   QStringList Items(const char* list) {
     QStringList out;

@@ -5,11 +5,9 @@
 #include <QSet>
 #include <ostream>
 
+#include "common/testsupport/test_support.h"
 #include "options/clock.h"
 #include "options/options_store.h"
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tavik::test {
 

@@ -11,54 +11,37 @@
 #include <QTreeWidget>
 #include <climits>
 
-#include "app/session.h"
+#include "browser/gui/browser_window.h"
 #include "common/paths.h"
-#include "options/options.h"
-#include "options/volumes.h"
-#include "results/gui/browser_window.h"
 #include "results/gui/result_viewer_window.h"
 #include "results/gui/wait_cursor.h"
 #include "results/query_text.h"
 #include "search/field_text.h"
 #include "storage/personal_store.h"
-#include "storage/stop_words_store.h"
 #include "storage/word_index.h"
 
 namespace tavik {
 
-ResultsController::ResultsController(Session& session, EventPump& pump, const ResultsWidgets& widgets,
-                                     QWidget* window)
+ResultsController::ResultsController(ResultsServices services, const ResultsWidgets& widgets, QWidget* window)
     : QObject(window),
-      m_session(session),
-      m_pump(pump),
+      m_s(std::move(services)),
       m_w(widgets),
       m_window(window),
       m_nodes(new TreeWidgetNodes(widgets.tv1)),
-      m_tree(std::make_unique<ResultTree>(session.Queries, *m_nodes, session.wordIndex(), session.personal(),
-                                          session.log())),
-      m_files(std::make_unique<ResultFiles>(*m_tree, session.wordIndex(), session.personal(), session.state(),
-                                            session.log(), session.prompt())),
+      m_tree(std::make_unique<ResultTree>(m_s.queries, *m_nodes, m_s.wordIndex, m_s.personal, m_s.log)),
+      m_files(std::make_unique<ResultFiles>(*m_tree, m_s.wordIndex, m_s.personal, m_s.state, m_s.log,
+                                            m_s.prompt)),
       m_results(widgets.rtxtResults) {
-  m_files->SetDepositRoot([this]() -> QString {
-    if (Options* options = m_session.options()) return options->GetCurrentDrive();
-    return VolumeRootOf(WithTrailingSlash(m_session.state().DepositDir));
-  });
-  // A deposit picked when Copy or Move asked for one is the options dialog's
-  // deposit from then on.
-  m_files->SetChooseDeposit([this](const QString& dir) {
-    if (Options* options = m_session.options())
-      options->ChooseDeposit(dir);
-    else
-      ChooseDepositDir(m_session.state(), dir);
-  });
+  if (m_s.depositRoot) m_files->SetDepositRoot(m_s.depositRoot);
+  if (m_s.chooseDeposit) m_files->SetChooseDeposit(m_s.chooseDeposit);
   m_choosePrinter = PrintDialogChooser(window);
   m_browserAvailable = [] { return true; };
   m_fetchRecord = [this](const QString& path, const QString& table, qint64 field, qint64 record) {
     if (field < 0 || field > INT_MAX) return QString();
-    return GetFieldText(path, table, int(field), record, m_session.log());
+    return GetFieldText(path, table, int(field), record, m_s.log);
   };
   m_fetchRow = [this](const QString& path, const QString& table, qint64 record) {
-    return GetRecordFields(path, table, record, m_session.log());
+    return GetRecordFields(path, table, record, m_s.log);
   };
   m_openBrowser = [this](const QString& path) { OpenInBrowser(path); };
 
@@ -90,11 +73,6 @@ ResultsController::ResultsController(Session& session, EventPump& pump, const Re
 }
 
 ResultsController::~ResultsController() = default;
-
-StopWordTest ResultsController::StopWords() const {
-  StopWordsStore& store = m_session.stopWords();
-  return [&store](const QString& word) { return store.IsStopWord(word); };
-}
 
 void ResultsController::AddQueryNodes(QueryRecord& query, int index) { m_tree->AddQueryNodes(query, index); }
 
@@ -131,7 +109,7 @@ void ResultsController::menuSearchResultCopy_Click() {
   if (!m_w.tv1->currentItem()) return;
   WaitCursor wait;
   const NodeRef node = SelectedNode();
-  m_session.log().LogMessage(QStringLiteral("Copy Item : ") + node.text, kOutputLog);
+  m_s.log.LogMessage(QStringLiteral("Copy Item : ") + node.text, kOutputLog);
   m_files->CopyMoveSelected(node, ResultFiles::Mode::Copy);
 }
 
@@ -140,9 +118,9 @@ void ResultsController::menuSearchResultMove_Click() {
   WaitCursor wait;
   WithShownFileReleased([this] {
     const NodeRef node = SelectedNode();
-    m_session.log().LogMessage(QStringLiteral("Move Item : ") + node.text, kOutputLog);
+    m_s.log.LogMessage(QStringLiteral("Move Item : ") + node.text, kOutputLog);
     m_files->CopyMoveSelected(node, ResultFiles::Mode::Move);
-    (void)m_session.wordIndex().LoadSources();
+    (void)m_s.wordIndex.LoadSources();
   });
 }
 
@@ -161,7 +139,7 @@ void ResultsController::WithShownFileReleased(const std::function<void()>& comma
 }
 
 void ResultsController::OpenInBrowser(const QString& path) {
-  if (!m_browser) m_browser = new BrowserWindow(m_session.log(), m_window);
+  if (!m_browser) m_browser = new BrowserWindow(m_s.log, m_window);
   m_browser->SetSearchPage(m_browserSearchPage ? m_browserSearchPage() : QUrl());
   m_browser->SetURL(path);
   m_browser->setWindowTitle(QStringLiteral("View Browser"));

@@ -15,14 +15,15 @@
 #include <functional>
 #include <memory>
 
+#include "browser/gui/browser_window.h"
 #include "common/ports.h"
-#include "results/gui/browser_window.h"
 #include "results/gui/result_text_box.h"
 #include "results/gui/text_printing.h"
 #include "results/gui/tree_widget_nodes.h"
 #include "results/result_files.h"
 #include "results/result_tree.h"
 #include "results/result_view.h"
+#include "results/results_services.h"
 
 class QAction;
 class QMenu;
@@ -36,7 +37,6 @@ class QWidget;
 namespace tavik {
 
 class ResultViewerWindow;
-class Session;
 
 // The main window's controls this controller drives.
 struct ResultsWidgets {
@@ -58,9 +58,8 @@ class ResultsController final : public QObject {
   Q_OBJECT
 
  public:
-  // `window` parents the Result Viewer, the browser and the print dialog. The
-  // session's Queries is the query list the tree keeps in step with.
-  ResultsController(Session& session, EventPump& pump, const ResultsWidgets& widgets, QWidget* window);
+  // `window` parents the Result Viewer, the browser and the print dialog.
+  ResultsController(ResultsServices services, const ResultsWidgets& widgets, QWidget* window);
   ~ResultsController() override;
 
   // Hooks for the rest of the program.
@@ -125,10 +124,7 @@ class ResultsController final : public QObject {
   // first and shows it again afterwards.
   void WithShownFileReleased(const std::function<void()>& command);
   void Print(const QString& text);
-  StopWordTest StopWords() const;
-
-  Session& m_session;
-  EventPump& m_pump;
+  ResultsServices m_s;
   ResultsWidgets m_w;
   QWidget* m_window;
   TreeWidgetNodes* m_nodes;

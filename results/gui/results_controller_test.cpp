@@ -22,15 +22,15 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "app/message_log.h"
-#include "app/session.h"
+#include "common/paths.h"
 #include "common/testsupport/test_support.h"
+#include "indexer/convert/conversion_service.h"
 #include "options/clock.h"
 #include "options/options.h"
-#include "results/gui/browser_window.h"
-#include "results/gui/make_session.h"
 #include "results/gui/result_viewer_window.h"
 #include "results/query_text.h"
+#include "storage/personal_store.h"
+#include "storage/stop_words_store.h"
 #include "storage/word_index.h"
 #include "text/reformat_text.h"
 
@@ -45,8 +45,19 @@ class ResultsControllerTest : public QObject {
   test::CountingPump m_pump;
   test::ScriptedPrompt m_prompt;
   SystemClock m_clock;
-  std::unique_ptr<MessageLog> m_log;
-  std::unique_ptr<Session> m_session;
+  // What the program's start-up gives the Results tab.
+  struct Stores {
+    Stores(SharedState& state, LogSink& log, const Clock& clock)
+        : wordIndex(log), personal(log, wordIndex), options(state, log, clock) {}
+    WordIndex wordIndex;
+    PersonalStore personal;
+    StopWordsStore stopWords;
+    ConversionService converter;
+    Options options;
+    std::vector<QueryRecord> queries;
+  };
+  std::unique_ptr<test::RecordingLog> m_log;
+  std::unique_ptr<Stores> m_stores;
   std::unique_ptr<QWidget> m_window;
   ResultsWidgets m_w;
   ResultsController* m_controller = nullptr;
@@ -61,8 +72,8 @@ class ResultsControllerTest : public QObject {
   }
   qint64 Source(const QString& path, const QString& table = kFileTableName) {
     bool changed = false;
-    m_session->wordIndex().AddOrUpdateSource(path, table, QDateTime::currentDateTime(), changed);
-    return m_session->wordIndex().GetSourceId(path, table);
+    m_stores->wordIndex.AddOrUpdateSource(path, table, QDateTime::currentDateTime(), changed);
+    return m_stores->wordIndex.GetSourceId(path, table);
   }
   // Adds a query as the search does: nodes, then the list.
   QueryRecord& Run(const QString& typed, int type, const std::vector<qint64>& sources,
@@ -73,9 +84,9 @@ class ResultsControllerTest : public QObject {
     q.UT = ut;
     for (qint64 s : sources) q.Locations.push_back({QString(), s, 0, 0});
     for (const QString& w : words) q.Words.push_back({w, {w}});
-    m_controller->AddQueryNodes(q, int(m_session->Queries.size()));
-    m_session->Queries.push_back(q);
-    return m_session->Queries.back();
+    m_controller->AddQueryNodes(q, int(m_stores->queries.size()));
+    m_stores->queries.push_back(q);
+    return m_stores->queries.back();
   }
   QTreeWidgetItem* Item(const QString& text) {
     const QList<QTreeWidgetItem*> found = m_w.tv1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -85,7 +96,7 @@ class ResultsControllerTest : public QObject {
   QTreeWidgetItem* ResultItem(const QueryRecord& q, int i) { return Item(q.Locations[size_t(i)].Label); }
   void Select(QTreeWidgetItem* item) { m_w.tv1->setCurrentItem(item); }
   QString Shown() const { return m_w.rtxtResults->toPlainText(); }
-  QString OutputLog() const { return m_log->Box(kOutputLog).text; }
+  QString OutputLog() const { return m_log->Texts(kOutputLog).join(QLatin1Char('\n')); }
 
   // The format of character `at` of a box.
   // Prints the shown text through a printer writing `pdfName`, and reads the
@@ -139,13 +150,15 @@ class ResultsControllerTest : public QObject {
     m_pump.count = 0;
     m_pump.onPump = nullptr;
     m_prompt.asked.clear();
-    m_log = std::make_unique<MessageLog>(m_pump);
-    m_session = MakeSession(m_state, *m_log, m_pump, m_prompt, m_clock);
-    m_session->LocateConverter();
-    QVERIFY(m_session->OpenWordIndex());
-    m_session->ApplyStartValues();
-    QVERIFY(m_session->OpenPersonal());
-    m_session->Queries.reserve(16);  // tests hold references into the list
+    m_log = std::make_unique<test::RecordingLog>();
+    m_stores = std::make_unique<Stores>(m_state, *m_log, m_clock);
+    m_stores->converter.LocateWord();
+    QVERIFY(m_stores->wordIndex.OpenWordIndexDb(m_state.SetupDir));
+    m_state.SearchDir = m_state.OutputDir = m_state.DepositDir = StartupDirectory();
+    m_state.TempDir =
+        m_stores->converter.IsWordAvailable() ? m_stores->converter.WorkDir() : StartupDirectory();
+    QVERIFY(m_stores->personal.OpenPersonalDb(m_state.SetupDir));
+    m_stores->queries.reserve(16);  // tests hold references into the list
     QDir(m_dir->path()).mkpath(QStringLiteral("deposit"));
     ChooseDepositDir(m_state, Path(QStringLiteral("deposit/")));
 
@@ -164,7 +177,15 @@ class ResultsControllerTest : public QObject {
     m_w.menuSearchResultCopy = m_w.mnuSearchResult->addAction(QStringLiteral("Copy"));
     m_w.menuSearchResultMove = m_w.mnuSearchResult->addAction(QStringLiteral("Move"));
     m_w.menuSearchResultPrint = m_w.mnuSearchResult->addAction(QStringLiteral("Print"));
-    m_controller = new ResultsController(*m_session, m_pump, m_w, m_window.get());
+    StopWordsStore& stopWords = m_stores->stopWords;
+    Options& options = m_stores->options;
+    m_controller = new ResultsController(
+        ResultsServices{m_state, *m_log, m_pump, m_prompt, m_stores->wordIndex, m_stores->personal,
+                        m_stores->converter, m_stores->queries,
+                        [&stopWords](const QString& word) { return stopWords.IsStopWord(word); },
+                        [&options] { return options.GetCurrentDrive(); },
+                        [&options](const QString& dir) { options.ChooseDeposit(dir); }},
+        m_w, m_window.get());
     m_browsed.clear();
     m_controller->SetBrowserOpener([this](const QString& path) { m_browsed << path; });
     m_window->show();
@@ -172,8 +193,7 @@ class ResultsControllerTest : public QObject {
 
   void cleanup() {
     m_window.reset();
-    m_session->Shutdown();
-    m_session.reset();
+    m_stores.reset();
     m_log.reset();
     QDir::setCurrent(QDir::tempPath());
     m_dir.reset();
@@ -205,7 +225,7 @@ class ResultsControllerTest : public QObject {
     Select(node);
     m_w.menuSearchResultDelete->trigger();
     QCOMPARE(root->childCount(), 1);
-    QCOMPARE(m_session->Queries.size(), size_t(1));
+    QCOMPARE(m_stores->queries.size(), size_t(1));
     QVERIFY(OutputLog().contains(QStringLiteral("Deleted Item : Any(2) [ house ]")));
 
     // The same query again shows no second node.
@@ -218,7 +238,7 @@ class ResultsControllerTest : public QObject {
     m_w.menuSearchResultDelete->trigger();
     QCOMPARE(m_w.tv1->topLevelItemCount(), 1);
     QCOMPARE(m_w.tv1->topLevelItem(0)->childCount(), 0);
-    QVERIFY(m_session->Queries.empty());
+    QVERIFY(m_stores->queries.empty());
   }
 
   void thePopUpOffersBrowseOnlyForHtmlResults() {
@@ -287,13 +307,13 @@ class ResultsControllerTest : public QObject {
     again.Query = QStringLiteral("[ house ]");
     again.Type = 1;
     again.Locations = {{QString(), Source(a), 0, 0}, {QString(), Source(b), 0, 0}};
-    m_controller->AddSearchedQuery(again, int(m_session->Queries.size()) + 1);
-    m_session->Queries.push_back(again);
+    m_controller->AddSearchedQuery(again, int(m_stores->queries.size()) + 1);
+    m_stores->queries.push_back(again);
     QTreeWidgetItem* root = m_w.tv1->topLevelItem(0);
     QCOMPARE(root->childCount(), 1);
     QCOMPARE(root->child(0)->text(0), QStringLiteral("All(2) [ house ]"));
     QCOMPARE(root->child(0)->childCount(), 2);
-    QCOMPARE(m_session->Queries.size(), size_t(1));
+    QCOMPARE(m_stores->queries.size(), size_t(1));
     QVERIFY(
         OutputLog().contains(QStringLiteral("Query run again: its new results replace the earlier ones.")));
     QVERIFY(!OutputLog().contains(QStringLiteral("Duplicate query")));
@@ -350,7 +370,7 @@ class ResultsControllerTest : public QObject {
         {QStringLiteral("home"),
          {QStringLiteral("home"), QStringLiteral("dwellings"), QStringLiteral("houses")}});
     m_controller->AddQueryNodes(thesaurus, 1);
-    m_session->Queries.push_back(thesaurus);
+    m_stores->queries.push_back(thesaurus);
     Select(Item(thesaurus.Locations[0].Label));
     m_controller->tv1_DblClick();
     QCOMPARE(HighlightedRuns(m_w.rtxtResults), QStringLiteral("home|dwelling|house"));
@@ -364,8 +384,8 @@ class ResultsControllerTest : public QObject {
     q.Words.push_back({QStringLiteral("svalbard"), {}});
     q.Locations.push_back({QString(), Source(book, QStringLiteral("Table")), 8, 10});
     m_controller->AddQueryNodes(q, 0);
-    m_session->Queries.push_back(q);
-    Select(Item(m_session->Queries[0].Locations[0].Label));
+    m_stores->queries.push_back(q);
+    Select(Item(m_stores->queries[0].Locations[0].Label));
     m_controller->tv1_DblClick();
     // Where the hit is, the value, then the whole row (a sheet's columns are
     // named F1, F2, ...; empty and number cells hold no text).
@@ -495,8 +515,8 @@ class ResultsControllerTest : public QObject {
     QVERIFY(OutputLog().contains(QStringLiteral("Move Item : Result1. <") + path));
     QCOMPARE(m_w.tv1->currentItem()->text(0),
              QStringLiteral("Result1. <") + moved + QStringLiteral(">-<<file>>-<1, 1>"));
-    QVERIFY(m_session->wordIndex().GetSourceIndex(q.Locations[0].Source) >= 0);
-    QCOMPARE(m_session->wordIndex().GetSourcePath(q.Locations[0].Source), moved);
+    QVERIFY(m_stores->wordIndex.GetSourceIndex(q.Locations[0].Source) >= 0);
+    QCOMPARE(m_stores->wordIndex.GetSourcePath(q.Locations[0].Source), moved);
 
     // Viewing the moved result shows it from its new place.
     m_controller->tv1_DblClick();
@@ -505,7 +525,7 @@ class ResultsControllerTest : public QObject {
     m_controller->RestoreFiles();
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(Shown(), QStringLiteral("a house"));
-    QCOMPARE(m_session->wordIndex().GetSourcePath(q.Locations[0].Source), path);
+    QCOMPARE(m_stores->wordIndex.GetSourcePath(q.Locations[0].Source), path);
     QVERIFY(OutputLog().contains(QStringLiteral("Restore completed.")));
   }
 
@@ -518,8 +538,8 @@ class ResultsControllerTest : public QObject {
     Select(ResultItem(q, 0));
     m_w.menuSearchResultCopy->trigger();
     QVERIFY(QFileInfo::exists(Path(QStringLiteral("picked/a.txt"))));
-    QCOMPARE(m_session->options()->wordIndex().DirDeposit, Path(QStringLiteral("picked")));
-    m_session->options()->cmdCancel_Click();  // the choice outlives the dialog's Cancel
+    QCOMPARE(m_stores->options.wordIndex().DirDeposit, Path(QStringLiteral("picked")));
+    m_stores->options.cmdCancel_Click();  // the choice outlives the dialog's Cancel
     QCOMPARE(m_state.DepositDir, Path(QStringLiteral("picked/")));
   }
 

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/session.h"
 #include "results/gui/result_viewer_window.h"
 #include "results/gui/results_controller.h"
 #include "results/gui/wait_cursor.h"
@@ -29,12 +28,12 @@ void ResultsController::ViewSelected() {
 }
 
 bool ResultsController::Yield() {
-  m_pump.ProcessEvents();
+  m_s.pump.ProcessEvents();
   return !m_viewCancelled;
 }
 
 void ResultsController::ShowResult(const NodeRef& node) {
-  const ViewTarget target = ResolveViewTarget(*m_tree, m_session.wordIndex(), node, m_view);
+  const ViewTarget target = ResolveViewTarget(*m_tree, m_s.wordIndex, node, m_view);
   if (target.kind == ViewTarget::Nothing || target.kind == ViewTarget::AlreadyShown) return;
   // A copy: handlers that run while events are let through may change the list.
   const QueryRecord query = m_tree->Queries()[size_t(target.at.query)];
@@ -49,8 +48,7 @@ void ResultsController::ShowResult(const NodeRef& node) {
     m_results.ResetFormat();
   } else {
     m_view.recordText.clear();
-    const PreparedFile prepared =
-        PrepareResultFile(target.path, m_session.converter(), m_session.state().TempDir);
+    const PreparedFile prepared = PrepareResultFile(target.path, m_s.converter, m_s.state.TempDir);
     if (!Yield()) return;
     if (!prepared.ok() || !m_results.Load(prepared)) {
       // Nothing on show, so a second try converts again.
@@ -72,11 +70,11 @@ void ResultsController::HighlightKeywords(ResultTextBox& box, const QueryRecord&
   m_view.abortView = false;
   m_viewCancelled = false;
   if (m_w.TimerAbort->isActive()) m_w.TimerAbort->start();
-  const StopWordTest stop = StopWords();
+  const StopWordTest stop = m_s.isStopWord;
   const QString text = box.PlainText();
   const std::vector<TextSpan> hits =
       FindKeywordHits(text, KeywordCandidatesFor(query, stop), start, stop, [this] {
-        m_pump.ProcessEvents();
+        m_s.pump.ProcessEvents();
         return !m_view.abortView && !m_viewCancelled;
       });
   // "Abort View" emptied the box meanwhile: nothing left to colour.
@@ -115,7 +113,7 @@ void ResultsController::menuSearchResultView_Click() {
   m_viewer->raise();
   // Opened at the first hit; Find Next still starts from the top and selects it.
   if (const QueryRecord* query = ViewedQuery()) {
-    const StopWordTest stop = StopWords();
+    const StopWordTest stop = m_s.isStopWord;
     if (const std::optional<TextSpan> first =
             FindNextKeyword(m_viewerBox->PlainText(), KeywordCandidatesFor(*query, stop), 0, stop))
       m_viewerBox->ScrollTo(first->start);
@@ -125,7 +123,7 @@ void ResultsController::menuSearchResultView_Click() {
 void ResultsController::HighlightNextKeyword() {
   const QueryRecord* query = ViewedQuery();
   if (!query) return;
-  const StopWordTest stop = StopWords();
+  const StopWordTest stop = m_s.isStopWord;
   const std::optional<TextSpan> hit = FindNextKeyword(
       m_viewerBox->PlainText(), KeywordCandidatesFor(*query, stop), m_view.findPosition, stop);
   if (hit) {
@@ -133,10 +131,9 @@ void ResultsController::HighlightNextKeyword() {
     m_view.findPosition = hit->start + hit->length;
     return;
   }
-  m_session.prompt().Ask(
-      QStringLiteral("Result Viewer"),
-      QStringLiteral("Reached the end of the document.\nSearch will resume from the beginning."),
-      PromptButtons::Ok, PromptIcon::Information);
+  m_s.prompt.Ask(QStringLiteral("Result Viewer"),
+                 QStringLiteral("Reached the end of the document.\nSearch will resume from the beginning."),
+                 PromptButtons::Ok, PromptIcon::Information);
   m_view.findPosition = 0;
 }
 
@@ -165,7 +162,7 @@ void ResultsController::Print(const QString& text) {
   QPrinter printer;
   if (!m_choosePrinter || !m_choosePrinter(printer)) return;
   if (!PrintWrappedText(text, printer))
-    m_session.log().LogMessage(QStringLiteral("WARNING: Failed to print datasource content."), kOutputLog);
+    m_s.log.LogMessage(QStringLiteral("WARNING: Failed to print datasource content."), kOutputLog);
 }
 
 }  // namespace tavik

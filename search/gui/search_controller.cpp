@@ -7,109 +7,83 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "app/session.h"
-#include "indexer/convert/conversion_service.h"
-#include "indexer/convert/document_text.h"
-#include "options/options.h"
-#include "storage/personal_store.h"
-#include "storage/stop_words_store.h"
-#include "storage/thesaurus_store.h"
-#include "storage/word_index.h"
-
 namespace tavik {
 
-SearchController::SearchController(const SearchTabWidgets& widgets, Session& session, SynonymChooser& chooser,
-                                   AddQueryNodesFn addQueryNodes, QObject* parent)
+SearchController::SearchController(const SearchTabWidgets& widgets, SearchTabServices services,
+                                   SynonymChooser& chooser, AddQueryNodesFn addQueryNodes, QObject* parent)
     : QObject(parent),
       m_w(widgets),
-      m_session(session),
-      m_core(SearchServices{session.state(), session.log(), m_pump, session.prompt(), session.wordIndex(),
-                            [&session](const QString& w) { return session.stopWords().IsStopWord(w); },
-                            [&session](const QString& path) {
-                              return ExtractText(path, session.converter().Options());
-                            }},
-             session.Queries, session.QueryCapacity) {
+      m_state(services.search.state),
+      m_sourceFilter(std::move(services.sourceFilter)),
+      m_core(std::move(services.search), services.queries) {
   m_core.SetSynonymChooser(&chooser);
   m_core.SetAddQueryNodes(std::move(addQueryNodes));
-  m_core.SetPersonalStore(&session.personal());
-  m_core.SetThesaurusStore(&session.thesaurus());
+  m_core.SetPersonalStore(&services.personal);
+  m_core.SetThesaurusStore(&services.thesaurus);
   m_core.SetOnChanged([this] { ShowControls(); });
   Connect();
   ShowState();
 }
 
 void SearchController::Connect() {
-  connect(m_w.cmdSearch, &QPushButton::clicked, this, [this] { Search(); });
+  connect(m_w.cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
   connect(m_w.txtSearchQuery, &QLineEdit::returnPressed, this, [this] {
-    if (m_w.cmdSearch->isEnabled()) Search();
+    if (m_w.cmdSearch->isEnabled()) cmdSearch_Click();
   });
-  connect(m_w.cmdSearchStop, &QPushButton::clicked, this, [this] { m_core.cmdSearchStop_Click(); });
-  connect(m_w.optAllWords, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) m_core.optAllWords_Click();
-  });
-  connect(m_w.optAnyWords, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) m_core.optAnyWords_Click();
-  });
-  connect(m_w.optIntelligentPhrase, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) m_core.optIntelligentPhrase_Click();
-  });
-  connect(m_w.optExactPhrase, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) m_core.optExactPhrase_Click();
-  });
-  connect(m_w.chkMaxResIgnore, &QCheckBox::toggled, this, [this](bool on) {
-    m_core.tab.chkMaxResIgnore = on;
-    m_core.chkMaxResIgnore_Click();
-  });
-  connect(m_w.chkUseThesaurus, &QCheckBox::clicked, this, [this](bool on) {
-    m_core.tab.chkUseThesaurus = on;
-    m_core.chkUseThesaurus_Click();
-  });
+  connect(m_w.cmdSearchStop, &QPushButton::clicked, this, [this] { cmdSearchStop_Click(); });
+  const std::pair<QRadioButton*, int> types[] = {{m_w.optAllWords, kAllWords},
+                                                 {m_w.optAnyWords, kAnyWords},
+                                                 {m_w.optIntelligentPhrase, kIntelligentPhrase},
+                                                 {m_w.optExactPhrase, kExactPhrase}};
+  for (const auto& [button, type] : types)
+    connect(button, &QRadioButton::toggled, this, [this, type = type](bool on) {
+      if (on) m_core.SetQueryType(type);
+    });
+  connect(m_w.chkMaxResIgnore, &QCheckBox::toggled, this, [this](bool on) { chkMaxResIgnore_Click(on); });
+  connect(m_w.chkUseThesaurus, &QCheckBox::clicked, this, [this](bool on) { chkUseThesaurus_Click(on); });
   // The typed maximum is taken over when the box is left, and again before
   // each search (a value the box's validator holds back is refused then).
-  connect(m_w.txtMaxResult, &QLineEdit::editingFinished, this, [this] {
-    m_core.tab.txtMaxResult = m_w.txtMaxResult->text();
-    m_core.txtMaxResult_Validate();
-  });
+  connect(m_w.txtMaxResult, &QLineEdit::editingFinished, this, [this] { txtMaxResult_Validate(); });
 }
 
-void SearchController::Search() {
-  m_core.tab.txtSearchQuery = m_w.txtSearchQuery->text();
-  m_core.tab.txtMaxResult = m_w.txtMaxResult->text();
-  m_core.SetSourceFilter(m_session.options());
-  m_core.cmdSearch_Click();
+void SearchController::txtMaxResult_Validate() {
+  if (m_core.SetMaxResults(m_w.txtMaxResult->text())) return;
+  const QSignalBlocker block(m_w.txtMaxResult);
+  m_w.txtMaxResult->setText(QString::number(m_state.MaxResults));
+}
+
+void SearchController::cmdSearch_Click() {
+  if (m_state.SearchBusy) return;
+  txtMaxResult_Validate();
+  m_core.SetSourceFilter(m_sourceFilter ? m_sourceFilter() : nullptr);
+  m_core.Search(m_core.CurrentRequest(m_w.txtSearchQuery->text()));
 }
 
 void SearchController::ShowState() {
-  const SharedState& state = m_session.state();
-  m_core.tab.txtMaxResult = QString::number(state.MaxResults);
-  m_core.tab.chkMaxResIgnore = state.IgnoreMaxResults;
-  m_core.tab.chkUseThesaurus = state.UseThesaurus;
-  m_core.tab.cmdSearchEnabled = !state.SearchBusy;
-  m_core.tab.cmdSearchStopEnabled = state.SearchBusy;
   QRadioButton* type[] = {m_w.optAllWords, m_w.optAnyWords, m_w.optIntelligentPhrase, m_w.optExactPhrase};
-  if (state.QueryType >= kAllWords && state.QueryType <= kExactPhrase) {
-    const QSignalBlocker block(type[state.QueryType - 1]);
-    type[state.QueryType - 1]->setChecked(true);
+  if (m_state.QueryType >= kAllWords && m_state.QueryType <= kExactPhrase) {
+    const QSignalBlocker block(type[m_state.QueryType - 1]);
+    type[m_state.QueryType - 1]->setChecked(true);
   }
   {
     const QSignalBlocker block(m_w.chkMaxResIgnore);
-    m_w.chkMaxResIgnore->setChecked(state.IgnoreMaxResults);
+    m_w.chkMaxResIgnore->setChecked(m_state.IgnoreMaxResults);
+  }
+  {
+    const QSignalBlocker block(m_w.txtMaxResult);
+    const QString shown = QString::number(m_state.MaxResults);
+    if (m_w.txtMaxResult->text() != shown) m_w.txtMaxResult->setText(shown);
   }
   ShowControls();
 }
 
 void SearchController::ShowControls() {
-  const SearchTab& tab = m_core.tab;
-  {
-    const QSignalBlocker block(m_w.txtMaxResult);
-    if (m_w.txtMaxResult->text() != tab.txtMaxResult) m_w.txtMaxResult->setText(tab.txtMaxResult);
-  }
   {
     const QSignalBlocker block(m_w.chkUseThesaurus);
-    m_w.chkUseThesaurus->setChecked(tab.chkUseThesaurus);
+    m_w.chkUseThesaurus->setChecked(m_state.UseThesaurus);
   }
-  m_w.cmdSearch->setEnabled(tab.cmdSearchEnabled);
-  m_w.cmdSearchStop->setEnabled(tab.cmdSearchStopEnabled);
+  m_w.cmdSearch->setEnabled(!m_state.SearchBusy);
+  m_w.cmdSearchStop->setEnabled(m_state.SearchBusy);
 }
 
 }  // namespace tavik

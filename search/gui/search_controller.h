@@ -4,8 +4,9 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
+#include <vector>
 
-#include "app/qt_event_pump.h"
 #include "search/query_execution.h"
 
 class QCheckBox;
@@ -15,8 +16,9 @@ class QRadioButton;
 
 namespace tavik {
 
-class Session;
+class PersonalStore;
 class SynonymChooser;
+class ThesaurusStore;
 
 // The widgets of the Search tab the controller drives (none may be null).
 struct SearchTabWidgets {
@@ -32,16 +34,25 @@ struct SearchTabWidgets {
   QPushButton* cmdSearchStop = nullptr;
 };
 
+// What the Search tab reaches beyond its widgets; all of it outlives the
+// controller. The main window fills it from the session.
+struct SearchTabServices {
+  SearchServices search;
+  std::vector<QueryRecord>& queries;  // the result tree's query list
+  PersonalStore& personal;            // where found queries are saved
+  ThesaurusStore& thesaurus;          // opened and closed by the thesaurus box
+  // The options' result filter, asked at each search (the options may be made
+  // later than the tab); may return null.
+  std::function<const SourceFilter*()> sourceFilter;
+};
+
 class SearchController final : public QObject {
   Q_OBJECT
 
  public:
-  // `session` supplies the shared state, the log (search pane), the prompt, the
-  // stores, the conversion service, the options' result filter (read at each
-  // search, so the options may be made later) and the query list. `chooser` is
-  // the word-sense dialog; `addQueryNodes` adds a new query to the result tree
-  // (ResultTree::AddQueryNodes). Session, chooser and widgets must outlive this.
-  SearchController(const SearchTabWidgets& widgets, Session& session, SynonymChooser& chooser,
+  // `chooser` is the word-sense dialog; `addQueryNodes` adds a new query to the
+  // result tree (ResultTree::AddQueryNodes). Chooser and widgets must outlive this.
+  SearchController(const SearchTabWidgets& widgets, SearchTabServices services, SynonymChooser& chooser,
                    AddQueryNodesFn addQueryNodes, QObject* parent = nullptr);
 
   QueryExecution& core() { return m_core; }
@@ -50,14 +61,21 @@ class SearchController final : public QObject {
   // box, buttons); the window calls it after start-up has set the start values.
   void ShowState();
 
+  // Handlers, named after the controls.
+  void cmdSearch_Click();
+  void cmdSearchStop_Click() { m_core.Stop(); }
+  void chkMaxResIgnore_Click(bool on) { m_core.SetIgnoreMaxResults(on); }
+  void chkUseThesaurus_Click(bool on) { m_core.SetUseThesaurus(on); }
+  // Takes the typed maximum over; a refused one makes way for the current maximum.
+  void txtMaxResult_Validate();
+
  private:
   void Connect();
-  void Search();
   void ShowControls();
 
   SearchTabWidgets m_w;
-  Session& m_session;
-  QtEventPump m_pump;
+  SharedState& m_state;
+  std::function<const SourceFilter*()> m_sourceFilter;
   QueryExecution m_core;
 };
 

@@ -1,6 +1,6 @@
-// The Search tab's controller on real widgets (offscreen) over a session with a
-// small word index: typing and pressing Search, the buttons during a search, the
-// thesaurus box, the maximum box and the query type buttons.
+// The Search tab's controller on real widgets (offscreen) over a small word
+// index: typing and pressing Search, the buttons during a search, the thesaurus
+// box, the maximum box and the query type buttons.
 #include "search/gui/search_controller.h"
 
 #include <QCheckBox>
@@ -11,11 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/message_log.h"
-#include "app/session.h"
 #include "common/testsupport/test_support.h"
-#include "options/clock.h"
 #include "search/search_messages.h"
+#include "storage/personal_store.h"
+#include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
 #include "text/word_extraction.h"
 #include "thesaurus/synonym_chooser.h"
@@ -47,11 +46,14 @@ class SearchControllerTest : public QObject {
     QVERIFY(m_dir->isValid());
     m_state = std::make_unique<SharedState>();
     m_state->SetupDir = m_dir->path() + QLatin1Char('/');
-    m_log = std::make_unique<MessageLog>(m_pump);
-    m_session = std::make_unique<Session>(*m_state, *m_log, m_pump, m_prompt, m_clock);
-    m_session->ApplyStartValues();
-    QVERIFY(m_session->OpenWordIndex());
-    QVERIFY(m_session->OpenPersonal());
+    m_state->QueryType = kAllWords;
+    m_state->MaxResults = 100;
+    m_log = std::make_unique<test::RecordingLog>();
+    m_index = std::make_unique<WordIndex>(*m_log);
+    m_personal = std::make_unique<PersonalStore>(*m_log, *m_index);
+    m_queries.clear();
+    QVERIFY(m_index->OpenWordIndexDb(m_state->SetupDir));
+    QVERIFY(m_personal->OpenPersonalDb(m_state->SetupDir));
     AddFile(QStringLiteral("a.txt"), QStringLiteral("the house cards"));
     AddFile(QStringLiteral("b.txt"), QStringLiteral("cards"));
 
@@ -69,13 +71,16 @@ class SearchControllerTest : public QObject {
     m_chooser.search = m_w.cmdSearch;
     m_chooser.stop = m_w.cmdSearchStop;
     m_added.clear();
-    m_controller = std::make_unique<SearchController>(m_w, *m_session, m_chooser,
+    SearchTabServices services{SearchServices{*m_state, *m_log, m_pump, m_prompt, *m_index, {}, {}},
+                               m_queries, *m_personal, m_thesaurus, [] { return nullptr; }};
+    m_controller = std::make_unique<SearchController>(m_w, std::move(services), m_chooser,
                                                       [this](QueryRecord&, int index) { m_added << index; });
   }
   void cleanup() {
     m_controller.reset();
     m_tab.reset();
-    m_session.reset();
+    m_personal.reset();
+    m_index.reset();
     m_log.reset();
     m_prompt.asked.clear();
   }
@@ -90,12 +95,10 @@ class SearchControllerTest : public QObject {
   void searchRunsTheTypedQueryIntoTheLogAndTheTree() {
     QTest::keyClicks(m_w.txtSearchQuery, QStringLiteral("Cards!"));
     QTest::mouseClick(m_w.cmdSearch, Qt::LeftButton);
-    QCOMPARE(m_log->Box(kSearchLog).text,
-             kInitiatingSearch + QStringLiteral("\n") + RecordsRetrievedMessage(2));
+    QCOMPARE(m_log->Texts(kSearchLog), (QStringList{kInitiatingSearch, RecordsRetrievedMessage(2)}));
     QCOMPARE(m_added, QList<int>{1});
-    QCOMPARE(m_session->Queries.size(), size_t(1));
-    QCOMPARE(m_session->Queries[0].Query, QStringLiteral("[ cards ]"));
-    QCOMPARE(m_session->QueryCapacity, 2);
+    QCOMPARE(m_queries.size(), size_t(1));
+    QCOMPARE(m_queries[0].Query, QStringLiteral("[ cards ]"));
 
     m_w.optAnyWords->click();
     QCOMPARE(m_state->QueryType, kAnyWords);
@@ -138,7 +141,7 @@ class SearchControllerTest : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text.toUtf8());
     f.close();
-    WordIndex& index = m_session->wordIndex();
+    WordIndex& index = *m_index;
     bool changed = false;
     QVERIFY(index.AddOrUpdateSource(f.fileName(), kFileTableName, QDateTime::currentDateTime(), changed));
     const qint64 source = index.GetSourceId(f.fileName(), kFileTableName);
@@ -151,10 +154,12 @@ class SearchControllerTest : public QObject {
   std::unique_ptr<QTemporaryDir> m_dir;
   NullPump m_pump;
   test::ScriptedPrompt m_prompt;
-  SystemClock m_clock;
   std::unique_ptr<SharedState> m_state;
-  std::unique_ptr<MessageLog> m_log;
-  std::unique_ptr<Session> m_session;
+  std::unique_ptr<test::RecordingLog> m_log;
+  std::unique_ptr<WordIndex> m_index;
+  std::unique_ptr<PersonalStore> m_personal;
+  ThesaurusStore m_thesaurus;
+  std::vector<QueryRecord> m_queries;
   std::unique_ptr<QWidget> m_tab;
   SearchTabWidgets m_w;
   WatchingChooser m_chooser;

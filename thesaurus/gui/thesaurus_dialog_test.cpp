@@ -29,9 +29,7 @@ class ThesaurusDialogTest : public QObject {
 
   template <typename T>
   T* Find(const QString& name) {
-    T* w = m_dialog->findChild<T*>(name);
-    if (!w) qFatal("no control named %s", qPrintable(name));
-    return w;
+    return test::FindControl<T>(m_dialog.get(), name);
   }
   QCheckBox* Box(int i) { return Find<QCheckBox>(QStringLiteral("chkArray%1").arg(i)); }
   // The sense numbers on the visible boxes.

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "results/gui/browser_window.h"
+#include "browser/gui/browser_window.h"
 #include "ui/gui/about_dialog.h"
 
 namespace tavik {

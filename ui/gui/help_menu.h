@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 
+#include "browser/gui/browser_window.h"
 #include "common/ports.h"
-#include "results/gui/browser_window.h"
 #include "ui/gui/about_dialog.h"
 #include "ui/help_links.h"
 

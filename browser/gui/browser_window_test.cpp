@@ -2,7 +2,7 @@
 // and its warning, Enter in the address box, local links, the busy caption and
 // Stop, and that a local page never reaches the network. A local TCP server that
 // never answers stands in for a slow or remote site.
-#include "results/gui/browser_window.h"
+#include "browser/gui/browser_window.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // profile (nothing is written to disk) and a page that keeps local pages local
 // by the NavigationPolicy: a file page may load other files, its remote
 // resources are blocked, and its web links open in the desktop's browser.
-#include "results/gui/browser_window.h"
+#include "browser/gui/browser_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,8 +109,6 @@ class NewWindowForwarder final : public QWebEnginePage {
 };
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) { return new NewWindowForwarder(this); }
-
-QString DisplayAddress(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
 
 QIcon ButtonIcon(const QString& key, const QStyle* style) {
   struct Icon {

@@ -8,8 +8,8 @@
 #include <QDialog>
 #include <QUrl>
 
+#include "browser/browser_navigation.h"
 #include "common/ports.h"
-#include "results/browser_navigation.h"
 
 class QAction;
 class QComboBox;

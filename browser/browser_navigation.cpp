@@ -1,5 +1,5 @@
 // The result browser's navigation rule and the hand-over to the desktop's browser.
-#include "results/browser_navigation.h"
+#include "browser/browser_navigation.h"
 
 #include <QDir>
 #include <QProcess>
@@ -17,6 +17,8 @@ QUrl AddressToUrl(const QString& address) {
   if (text.isEmpty()) return {};
   return QUrl::fromUserInput(text, QDir::currentPath());
 }
+
+QString DisplayAddress(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
 
 bool IsRemoteUrl(const QUrl& url) {
   static const QStringList kRemoteSchemes{QStringLiteral("http"), QStringLiteral("https"),

@@ -15,9 +15,8 @@
 #include "app/message_log.h"
 #include "app/qt_event_pump.h"
 #include "app/session.h"
+#include "browser/gui/browser_window.h"
 #include "options/clock.h"
-#include "results/gui/browser_window.h"
-#include "results/gui/make_session.h"
 #include "results/gui/results_controller.h"
 #include "storage/word_index.h"
 
@@ -55,8 +54,7 @@ int main(int argc, char* argv[]) {
   SilentPrompt prompt;
   tavik::SystemClock clock;
   tavik::MessageLog log(pump);
-  std::unique_ptr<tavik::Session> owned = tavik::MakeSession(state, log, pump, prompt, clock);
-  tavik::Session& session = *owned;
+  tavik::Session session(state, log, pump, prompt, clock);
   tavik::MainWindow window(session);
   log.SetView(&window);
   window.Form_Initialize();
@@ -75,23 +73,7 @@ int main(int argc, char* argv[]) {
   query.Locations.push_back(
       {QString(), session.wordIndex().GetSourceId(sample.fileName(), tavik::kFileTableName), 0, 0});
 
-  // The main window may carry its own controller already.
-  auto* controller = window.findChild<tavik::ResultsController*>();
-  if (!controller) {
-    tavik::ResultsWidgets w{window.tv1,
-                            window.rtxtResults,
-                            window.cmdPrintView,
-                            window.cmdAbortView,
-                            window.TimerAbort,
-                            window.mnuSearchResult,
-                            window.menuSearchResultView,
-                            window.menuSearchResultBrowse,
-                            window.menuSearchResultDelete,
-                            window.menuSearchResultCopy,
-                            window.menuSearchResultMove,
-                            window.menuSearchResultPrint};
-    controller = new tavik::ResultsController(session, pump, w, &window);
-  }
+  tavik::ResultsController* controller = window.results();
   controller->AddQueryNodes(query, int(session.Queries.size()));
   session.Queries.push_back(query);
 

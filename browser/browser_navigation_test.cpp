@@ -1,7 +1,7 @@
 // The result browser's navigation rule (which addresses load, which are refused
 // and which go to the desktop's browser) and the hand-over itself, with a
 // launcher that records instead of starting anything.
-#include "results/browser_navigation.h"
+#include "browser/browser_navigation.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,21 @@ TEST(AddressToUrl, MakesPathsFileUrlsAndNamesWebAddresses) {
   EXPECT_EQ(AddressToUrl(QStringLiteral("https://example.org/x")),
             QUrl(QStringLiteral("https://example.org/x")));
   EXPECT_TRUE(AddressToUrl(QStringLiteral("   ")).isEmpty());
+}
+
+TEST(DisplayAddress, ShowsFilesAsPathsAndReadsBackAsTheSameUrl) {
+  const struct {
+    QUrl url;
+    const char* shown;
+  } cases[] = {
+      {QUrl::fromLocalFile(QStringLiteral("/tmp/a page.html")), "/tmp/a page.html"},
+      {QUrl(QStringLiteral("https://example.org/x?q=1")), "https://example.org/x?q=1"},
+      {QUrl(QStringLiteral("mailto:someone@example.org")), "mailto:someone@example.org"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DisplayAddress(c.url), QString::fromUtf8(c.shown));
+    EXPECT_EQ(AddressToUrl(DisplayAddress(c.url)), c.url) << c.shown;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ namespace tavik {
 // a bare host name as http. Empty when the text names nothing.
 QUrl AddressToUrl(const QString& address);
 
+// How the address box shows a URL: a local file as its path, anything else as
+// the URL's text. AddressToUrl(DisplayAddress(url)) is url again.
+QString DisplayAddress(const QUrl& url);
+
 // http, https, ftp, ws and wss: addresses a local page must not reach by itself.
 bool IsRemoteUrl(const QUrl& url);
 
