@@ -71,7 +71,7 @@ class TextPrefetcher {
   // got to it (it then passes the file over) or never will.
   std::shared_ptr<const PreparedText> Take(const QString& path, Reading reading, const QDateTime& modified);
 
-  // How many files the walk took from the worker since Start.
+  // How many files the walk took from the workers since Start.
   int taken() const { return m_taken; }
   // Waits until everything is walked and prepared, or as much is queued as may be
   // (tests use it to make the workers' lead certain).
