@@ -34,7 +34,7 @@ SEARCH_REPS = int(os.environ.get("BENCH_SEARCH_REPS", "3" if QUICK else "15"))
 PROCESS_RUNS = int(os.environ.get("BENCH_PROCESS_RUNS", "3" if QUICK else "15"))
 QUICK_EVERY = 20   # BENCH_QUICK indexes every 20th file (about 4 MB)
 OFFICE_ONLY = os.environ.get("BENCH_OFFICE_ONLY", "") not in ("", "0")   # the office corpus alone
-OFFICE_RUNS = int(os.environ.get("BENCH_OFFICE_RUNS", "1" if QUICK else "2"))
+OFFICE_RUNS = int(os.environ.get("BENCH_OFFICE_RUNS", "1"))
 # The office corpus's folders (one per format) and the types recoll files them under.
 OFFICE_MIMES = {
     "pdf": "application/pdf",
@@ -224,10 +224,12 @@ class Recoll:
             self.corpus = corpus
             # Only the corpus; English stems as FTS5's porter tokenizer; no skipped
             # names (the default list drops e.g. kernel/core-api/cachetlb.txt as
-            # "cache*"); no spelling dictionary, which the other engines do not build.
+            # "cache*"); no spelling dictionary, which the other engines do not build; the
+            # normal priority the others run at (its own default is nice 19, which on a
+            # busy machine measures the other work, not recoll).
             with open(os.path.join(self.conf, "recoll.conf"), "w") as f:
                 f.write(f"topdirs = {corpus}\nskippedNames =\nskippedPaths =\n"
-                        "indexstemminglanguages = english\nnoaspell = 1\nloglevel = 1\n")
+                        "indexstemminglanguages = english\nnoaspell = 1\nloglevel = 1\nidxniceprio = 0\n")
         return ["recollindex", "-c", self.conf]
 
     def index_bytes(self):
