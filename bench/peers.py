@@ -35,15 +35,17 @@ PROCESS_RUNS = int(os.environ.get("BENCH_PROCESS_RUNS", "3" if QUICK else "15"))
 QUICK_EVERY = 20   # BENCH_QUICK indexes every 20th file (about 4 MB)
 OFFICE_ONLY = os.environ.get("BENCH_OFFICE_ONLY", "") not in ("", "0")   # the office corpus alone
 OFFICE_RUNS = int(os.environ.get("BENCH_OFFICE_RUNS", "1"))
-# The office corpus's folders (one per format) and the types recoll files them under.
-OFFICE_MIMES = {
-    "pdf": "application/pdf",
-    "doc": "application/msword",
-    "docx": "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
-    "odt": "application/vnd.oasis.opendocument.text",
-    "rtf": "text/rtf",
-    "xlsx": "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
-}
+# The types recoll files the office corpus's formats under (it takes an .odt written by
+# python3-odf for the older OpenOffice type).
+OFFICE_MIMES = (
+    "application/pdf",
+    "application/msword",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+    "application/vnd.oasis.opendocument.text",
+    "application/vnd.sun.xml.writer",
+    "text/rtf",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+)
 
 
 class Failure(Exception):
@@ -253,7 +255,7 @@ class Recoll:
         return sum(self._count("mime:" + m) for m in mimes)
 
     def office_docs(self, log):
-        return self.docs(OFFICE_MIMES.values())
+        return self.docs(OFFICE_MIMES)
 
     def matches(self, kind, text):
         return self._count(peer_query(kind, text))
