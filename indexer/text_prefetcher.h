@@ -39,7 +39,10 @@ namespace tavik {
 class TextPrefetcher {
  public:
   static constexpr int kMaxQueued = 4096;
-  static constexpr qsizetype kMaxQueuedBytes = qsizetype(64) << 20;
+  // A few hundred files' words: enough to keep the workers ahead of the walk, which
+  // gains nothing from a longer lead (64 MiB doubled the peak memory of an office
+  // folder's first index for no time gained).
+  static constexpr qsizetype kMaxQueuedBytes = qsizetype(16) << 20;
   static constexpr qint64 kMaxFileBytes = qint64(16) << 20;
 
   // The stop-word test is called from the worker thread: it must be safe to call
