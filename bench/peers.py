@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Tavik next to SQLite FTS5 and recoll on the corpus of bench/corpus.sh: first index, re-index
 (unchanged, 1% touched), the queries of bench/search_queries.txt, and the cost at 1/4, 1/2 and all of
-the corpus. Medians of runs; Tavik/peer ratios are medians of same-run ratios, so load from other work
-hits both sides alike. Plain tables on stdout, CSV rows (section, item, engine, metric, value) to a file.
-Usage (bench/run.sh does it): peers.py BUILD_DIR CORPUS_DIR WORK_DIR CSV_FILE"""
+the corpus; with OFFICE_DIR, the first index of the office corpus (PDF and office documents) by Tavik
+and recoll, whole and per format. Medians of runs; Tavik/peer ratios are medians of same-run ratios,
+so load from other work hits both sides alike. Plain tables on stdout, CSV rows (section, item, engine,
+metric, value) to a file.
+Usage (bench/run.sh does it): peers.py BUILD_DIR CORPUS_DIR WORK_DIR CSV_FILE [OFFICE_DIR]"""
 import csv
 import datetime
 import json
@@ -31,6 +33,19 @@ WINDOW_RUNS = int(os.environ.get("BENCH_WINDOW_RUNS", "1" if QUICK else "3"))
 SEARCH_REPS = int(os.environ.get("BENCH_SEARCH_REPS", "3" if QUICK else "15"))
 PROCESS_RUNS = int(os.environ.get("BENCH_PROCESS_RUNS", "3" if QUICK else "15"))
 QUICK_EVERY = 20   # BENCH_QUICK indexes every 20th file (about 4 MB)
+OFFICE_ONLY = os.environ.get("BENCH_OFFICE_ONLY", "") not in ("", "0")   # the office corpus alone
+OFFICE_RUNS = int(os.environ.get("BENCH_OFFICE_RUNS", "1"))
+# The types recoll files the office corpus's formats under (it takes an .odt written by
+# python3-odf for the older OpenOffice type).
+OFFICE_MIMES = (
+    "application/pdf",
+    "application/msword",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+    "application/vnd.oasis.opendocument.text",
+    "application/vnd.sun.xml.writer",
+    "text/rtf",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+)
 
 
 class Failure(Exception):
@@ -144,6 +159,13 @@ class Tavik:
                 return int(line.split()[1])
         return -1
 
+    def office_docs(self, log):
+        """Sources less the files its index log names as failed or passed over (a source row is
+        made before a file is read, so the row count alone would count failures too)."""
+        with open(log, errors="replace") as f:
+            failed = sum(1 for line in f if line.startswith(("ERROR", "WARNING")))
+        return self.docs() - failed
+
     def matches(self, kind, text):
         out = subprocess.run(self.search_args(kind, text), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                              text=True, errors="replace").stdout
@@ -204,10 +226,12 @@ class Recoll:
             self.corpus = corpus
             # Only the corpus; English stems as FTS5's porter tokenizer; no skipped
             # names (the default list drops e.g. kernel/core-api/cachetlb.txt as
-            # "cache*"); no spelling dictionary, which the other engines do not build.
+            # "cache*"); no spelling dictionary, which the other engines do not build; the
+            # normal priority the others run at (its own default is nice 19, which on a
+            # busy machine measures the other work, not recoll).
             with open(os.path.join(self.conf, "recoll.conf"), "w") as f:
                 f.write(f"topdirs = {corpus}\nskippedNames =\nskippedPaths =\n"
-                        "indexstemminglanguages = english\nnoaspell = 1\nloglevel = 1\n")
+                        "indexstemminglanguages = english\nnoaspell = 1\nloglevel = 1\nidxniceprio = 0\n")
         return ["recollindex", "-c", self.conf]
 
     def index_bytes(self):
@@ -226,9 +250,12 @@ class Recoll:
                 return int(line.split()[0])
         return 0
 
-    def docs(self):
-        # The index also holds one entry per directory; count the two file types.
-        return self._count("mime:text/plain") + self._count("mime:text/html")
+    def docs(self, mimes=("text/plain", "text/html")):
+        # The index also holds one entry per directory; count the file types.
+        return sum(self._count("mime:" + m) for m in mimes)
+
+    def office_docs(self, log):
+        return self.docs(OFFICE_MIMES)
 
     def matches(self, kind, text):
         return self._count(peer_query(kind, text))
@@ -415,6 +442,61 @@ class Bench:
                     self.rep.row("scaling", label, e.name, k, v)
         self.rep.say()
 
+    # ---- the office corpus ---------------------------------------------
+    def office(self, src):
+        """First index of the office corpus by Tavik and recoll (FTS5 reads no documents): the whole
+        corpus OFFICE_RUNS times, then each format's folder once, for the time each format costs."""
+        engines = [self.tavik] + [p for p in self.peers if p.name == "recoll"]
+        files = list_files(src)
+        if QUICK:
+            files = files[::QUICK_EVERY]
+        corpus = os.path.join(self.work, "office")
+        copy_corpus(src, corpus, files)
+        input_bytes = corpus_stats(corpus, files)[0]
+        formats = sorted({rel.split("/")[0] for rel in files})
+        saved, self.engines = self.engines, engines
+        try:
+            whole = {}
+            for r in range(OFFICE_RUNS):
+                self.index_pass("first", corpus, r, whole, tag="office")
+                if r == 0:
+                    self.check("indexed office files", len(files),
+                               {e.name: e.office_docs(os.path.join(self.logs, f"{e.name}-office-0.log"))
+                                for e in engines})
+            per_format = {}
+            for fmt_name in formats:
+                self.index_pass("first", os.path.join(corpus, fmt_name), 0, per_format.setdefault(fmt_name, {}),
+                                tag="office-" + fmt_name)
+            self.rep.say()
+            kinds = ", ".join(f"{sum(1 for f in files if f.startswith(k + '/'))} {k}" for k in formats)
+            self.summarise("office_first", "all", whole, input_bytes,
+                           f"OFFICE CORPUS, FIRST INDEX from empty ({input_bytes / 1e6:.1f} MB, {len(files)} files: "
+                           f"{kinds}; median of {OFFICE_RUNS} runs; cpu s above wall s = more than one core)")
+        finally:
+            self.engines = saved
+        self.rep.say("OFFICE CORPUS PER FORMAT: first index of each format's folder alone, one run "
+                     "(cpu/wall = cores in use on average)")
+        self.rep.say(f"{'format':8}{'files':>6}{'MB':>7}" + "".join(
+            f"{e.name + ' wall':>13}{'cpu':>7}{'cpu/wall':>9}" for e in engines) + f"{'t/r wall':>10}")
+        for fmt_name in formats:
+            part = [f for f in files if f.startswith(fmt_name + "/")]
+            mb = corpus_stats(corpus, part)[0] / 1e6
+            line = f"{fmt_name:8}{len(part):6d}{fmt(mb, 7, 1)}"
+            walls = []
+            for e in engines:
+                m = per_format[fmt_name].get(e.name, [None])[0]
+                walls.append(m["wall"] if m else float("nan"))
+                line += f"{fmt(m['wall'], 13)}{fmt(m['cpu'], 7)}{fmt(ratio(m['cpu'], m['wall']), 9)}" if m else ""
+                for k in ("wall", "cpu", "peak_kb"):
+                    if m:
+                        self.rep.row("office_format", fmt_name, e.name, k, m[k])
+            if len(walls) == 2:
+                line += fmt(ratio(*walls), 10)
+                self.rep.row("office_format", fmt_name, "tavik/recoll", "wall", ratio(*walls))
+            self.rep.say(line)
+        self.rep.say()
+        shutil.rmtree(corpus, ignore_errors=True)
+
     # ---- the window ------------------------------------------------------
     def window_vs_cli(self, files):
         """The window's Create button (a real main window, offscreen) next to tavik-cli index on the same
@@ -540,6 +622,7 @@ def geomean(xs):
 
 def main():
     build, src, work, csv_path = sys.argv[1:5]
+    office = sys.argv[5] if len(sys.argv) > 5 else None
     began = time.monotonic()
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -562,7 +645,12 @@ def main():
     for k, v in (("files", len(files)), ("bytes", input_bytes), ("words", words), ("load1", load[0])):
         rep.row("corpus", "all", "", k, v)
     rep.say()
+    if OFFICE_ONLY and office:
+        bench.office(office)
+        return
     bench.indexing(files, input_bytes)
+    if office:
+        bench.office(office)
     bench.window_vs_cli(files)
     bench.search()
     load = os.getloadavg()

@@ -108,18 +108,21 @@ DocumentIndexer::Outcome DocumentIndexer::ReadAndIndex(const QString& path, cons
   std::optional<ConvertedDocument> document;
   QString workFile;
 
-  if (reading != Reading::Converted) {
-    std::shared_ptr<const PreparedText> prepared =
-        m_prefetcher ? m_prefetcher->Take(path, reading, modified) : nullptr;
-    const Status opened = prepared ? prepared->openStatus : reader.Open(path, reading);
-    if (!opened.ok()) {
+  // Read ahead (a text, or a document converted by a worker) or read here.
+  std::shared_ptr<const PreparedText> prepared =
+      m_prefetcher ? m_prefetcher->Take(path, reading, modified) : nullptr;
+  if (prepared && !prepared->openStatus.ok()) {
+    m_ctx.Log(kFailedToCreateIndex);
+    return Outcome::Failed;
+  }
+  if (prepared) {
+    feed = std::make_unique<ChunkFeed>(std::move(prepared));
+  } else if (reading != Reading::Converted) {
+    if (!reader.Open(path, reading).ok()) {
       m_ctx.Log(kFailedToCreateIndex);
       return Outcome::Failed;
     }
-    feed = prepared ? std::make_unique<ChunkFeed>(std::move(prepared))
-                    : std::make_unique<ChunkFeed>(reader, *m_ctx.vocabulary);
-    log.ProgressStart(kIndexLog);
-    log.ProgressShow(ProgressText(0), kIndexLog);
+    feed = std::make_unique<ChunkFeed>(reader, *m_ctx.vocabulary);
   } else {
     // From here on a failing step is passed over; the result stays false.
     Result<ConvertedDocument> opened = m_converter.OpenDocument(path);
@@ -130,13 +133,13 @@ DocumentIndexer::Outcome DocumentIndexer::ReadAndIndex(const QString& path, cons
       return Outcome::Failed;
     }
     document = std::move(*opened);
-    log.ProgressStart(kIndexLog);
-    log.ProgressShow(ProgressText(0), kIndexLog);
     workFile = m_converter.TextWorkFile();
     (void)m_converter.SaveAsText(*document, workFile);
     (void)reader.OpenWorkFile(workFile);
     feed = std::make_unique<ChunkFeed>(reader, *m_ctx.vocabulary);
   }
+  log.ProgressStart(kIndexLog);
+  log.ProgressShow(ProgressText(0), kIndexLog);
 
   Outcome result = Outcome::Empty;
   bool readFailed = false;

@@ -16,6 +16,7 @@
 #include "indexer/table_indexer.h"
 #include "indexer/text_prefetcher.h"
 #include "lan/lan_search.h"
+#include "options/extensions.h"
 #include "options/source_tests.h"
 
 namespace tavik {
@@ -193,7 +194,11 @@ void IndexCreation::WalkDirectory(const QString& dir) {
     }
   } depth(*this);
   if (m_depth == 1 && m_readAhead && m_state.IndexBusy && m_converter.IsWordAvailable())
-    m_prefetcher->Start(dir, m_writer->FileSources());
+    m_prefetcher->Start(dir, m_writer->FileSources(),
+                        {[list = m_datasources.DatasourceExtensions()](const QString& name) {
+                           return ContainsAnyExtension(name, list);
+                         },
+                         m_converter.WorkDir()});
 
   std::vector<DirectoryEntry> entries;
   if (m_listing && m_listedDir == dir) {

@@ -5,8 +5,8 @@
 //
 // Runs on the thread that owns the word index; events are let run at every abort
 // poll and inside every log message, so handlers may re-enter (Abort clears
-// IndexBusy; Create while a creation runs does nothing). Text files ahead of the
-// walk are read on one worker thread (see text_prefetcher.h).
+// IndexBusy; Create while a creation runs does nothing). Files ahead of the walk
+// are read and documents converted by a pool of workers (see text_prefetcher.h).
 #pragma once
 
 #include <QString>

@@ -719,9 +719,20 @@ TEST(IndexCreation, SearchLanWalksEveryReachableShare) {
 }
 
 // The reader ahead of the walk changes nothing that can be seen: the same messages,
-// progress lines and index as a walk that reads every file itself.
+// progress lines and index as a walk that reads every file itself, for text files
+// and for documents converted ahead (broken ones included, which the walk reads
+// again itself).
 TEST(IndexCreation, ReadingAheadChangesNothing) {
   auto build = [](IndexHarness& h) {
+    for (const char* fixture : {"pdf/testPDF.pdf", "docx/testWORD.docx", "odt/testODFwithOOo3.odt",
+                                "doc/testWORD.doc", "rtf/testRTFVarious.rtf"}) {
+      QFile f(Fixture(QString::fromLatin1(fixture)));
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << fixture;
+      h.Write(QStringLiteral("docs/") + QFileInfo(f.fileName()).fileName(), f.readAll(), Past());
+    }
+    h.Write(QStringLiteral("docs/broken.docx"), "PK\x03\x04 no zip after all", Past());
+    h.Write(QStringLiteral("docs/empty.pdf"), "", Past());
+    h.Write(QStringLiteral("docs/plain.rtf"), "{\\rtf1 rich words\\par more}", Past());
     for (int f = 0; f < 30; ++f) {
       QByteArray text;
       for (int line = 0; line < f % 9 + 1; ++line)

@@ -14,4 +14,10 @@ bool ContainsExtension(const QString& name, const QString& ext) {
   return !name.isEmpty() && name.contains(ext, Qt::CaseSensitive);
 }
 
+bool ContainsAnyExtension(const QString& name, const QStringList& extensions) {
+  for (const QString& ext : extensions)
+    if (ContainsExtension(name, ext)) return true;
+  return false;
+}
+
 }  // namespace tavik

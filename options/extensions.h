@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tavik {
 
@@ -16,5 +17,9 @@ bool EndsWithExtension(const QString& path, const QString& ext);
 // True when `ext` occurs anywhere in `name`, case-sensitively (".htm" is in
 // "my.htm.bak" but not in "PAGE.HTM"). An empty `ext` is in every non-empty name.
 bool ContainsExtension(const QString& name, const QString& ext);
+
+// True when some item of `extensions` is in `name` (ContainsExtension): the rule
+// by which a file name is a datasource to index.
+bool ContainsAnyExtension(const QString& name, const QStringList& extensions);
 
 }  // namespace tavik

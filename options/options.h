@@ -62,6 +62,7 @@ class Options final : public DatasourceTest, public SourceFilter {
   bool isValidDatasource(const QString& fileName) const override {
     return m_wordIndex.isValidDatasource(fileName);
   }
+  QStringList DatasourceExtensions() const override { return m_wordIndex.DatasourceExtensions(); }
   void SaveOptions();
   void SetRestoreButton();
   QString GetCurrentDrive() const { return m_wordIndex.GetCurrentDrive(); }

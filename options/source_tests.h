@@ -14,6 +14,9 @@ class DatasourceTest {
   virtual ~DatasourceTest() = default;
   // `fileName` is the bare name, without its directory.
   virtual bool isValidDatasource(const QString& fileName) const = 0;
+  // The "To Index" items the test goes by now (ContainsAnyExtension): a copy that
+  // a reader on another thread may keep while the options change.
+  virtual QStringList DatasourceExtensions() const = 0;
 };
 
 class SourceFilter {

@@ -53,9 +53,7 @@ void WordIndexPage::cmdIndexToAvailable_Click() {
 }
 
 bool WordIndexPage::isValidDatasource(const QString& fileName) const {
-  for (const QString& ext : ListIndexFT.items())
-    if (ContainsExtension(fileName, ext)) return true;
-  return false;
+  return ContainsAnyExtension(fileName, ListIndexFT.items());
 }
 
 void WordIndexPage::DriveDeposit_Change(const QString& root) {

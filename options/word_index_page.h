@@ -46,6 +46,7 @@ class WordIndexPage {
   // True when some "To Index" item (as on the screen, applied or not) occurs
   // in the bare file name, case-sensitively.
   bool isValidDatasource(const QString& fileName) const;
+  QStringList DatasourceExtensions() const { return ListIndexFT.items(); }
 
   // A volume that cannot be read leaves the directory where it was.
   void DriveDeposit_Change(const QString& root);

@@ -33,10 +33,9 @@ namespace tavik::test {
 class ListDatasources final : public DatasourceTest {
  public:
   bool isValidDatasource(const QString& fileName) const override {
-    for (const QString& ext : extensions)
-      if (ContainsExtension(fileName, ext)) return true;
-    return false;
+    return ContainsAnyExtension(fileName, extensions);
   }
+  QStringList DatasourceExtensions() const override { return extensions; }
   QStringList extensions = DefaultIndexExtensions();
 };
 
