@@ -186,7 +186,7 @@ QHash<QString, SourceRecord> IndexWriter::FileSources() const {
   const std::vector<SourceRecord>& sources = m_wordIndex.Sources();
   files.reserve(static_cast<qsizetype>(sources.size()));
   for (const SourceRecord& record : sources)
-    if (record.TableName == kFileTableName) files.insert(record.Source, record);
+    if (record.Here && record.TableName == kFileTableName) files.insert(record.Source, record);
   return files;
 }
 
