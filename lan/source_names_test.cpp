@@ -58,22 +58,22 @@ TEST(StoredSourceName, NamesAPathByTheMountThatHoldsIt) {
     const char* local;
     const char* stored;
   } cases[] = {
-      {"/home/me/a.txt", "file://hosta/home/me/a.txt"},                // local disk: this host's
-      {"/mnt/docs/Report.doc", "//nas/docs/Report.doc"},               // server and share folded
-      {"/mnt/docs", "//nas/docs"},                                     // the mount point itself
-      {"/mnt/docsX/a", "file://hosta/mnt/docsX/a"},                    // a prefix, not a directory
-      {"/mnt/sub/plan.txt", "//nas/docs/Projects/2026/plan.txt"},      // a sub-directory mounted
-      {"/srv/archive/old.txt", "//nas/docs/Archive/old.txt"},          // a bind mount of one
-      {"/home/shared/u/x.txt", "fs1:/export/home/u/x.txt"},            // NFS, export in the root field
-      {"/mnt/nfsroot/etc/x", "srv2:/etc/x"},                           // the server's root exported
-      {"/mnt/nfsroot", "srv2:/"},                                      //
-      {"/mnt/ex/f", "fs1:/export/deep/f"},                             // runs of slashes made one
+      {"/home/me/a.txt", "file://hosta/home/me/a.txt"},                    // local disk: this host's
+      {"/mnt/docs/Report.doc", "//nas/docs/Report.doc"},                   // server and share folded
+      {"/mnt/docs", "//nas/docs"},                                         // the mount point itself
+      {"/mnt/docsX/a", "file://hosta/mnt/docsX/a"},                        // a prefix, not a directory
+      {"/mnt/sub/plan.txt", "//nas/docs/Projects/2026/plan.txt"},          // a sub-directory mounted
+      {"/srv/archive/old.txt", "//nas/docs/Archive/old.txt"},              // a bind mount of one
+      {"/home/shared/u/x.txt", "fs1:/export/home/u/x.txt"},                // NFS, export in the root field
+      {"/mnt/nfsroot/etc/x", "srv2:/etc/x"},                               // the server's root exported
+      {"/mnt/nfsroot", "srv2:/"},                                          // and its root
+      {"/mnt/ex/f", "fs1:/export/deep/f"},                                 // runs of slashes made one
       {"/mnt/docs/scratch/t.txt", "file://hosta/mnt/docs/scratch/t.txt"},  // a local mount inside
-      {"/mnt/over/f", "fs1:/new/f"},                                   // the later of two on one point
-      {"/mnt/ssh/f", "file://hosta/mnt/ssh/f"},                        // no shared naming for SSHFS
-      {"/mnt/my share/a b.txt", "//nas/with blank/a b.txt"},           //
-      {"/mnt/docs/../docs/./a//b.txt", "//nas/docs/a/b.txt"},          // cleaned first
-      {"/mnt/docs/tables/", "//nas/docs/tables/"},                     // a directory keeps its slash
+      {"/mnt/over/f", "fs1:/new/f"},                                       // the later of two on one point
+      {"/mnt/ssh/f", "file://hosta/mnt/ssh/f"},                            // no shared naming for SSHFS
+      {"/mnt/my share/a b.txt", "//nas/with blank/a b.txt"},               // blanks unescaped
+      {"/mnt/docs/../docs/./a//b.txt", "//nas/docs/a/b.txt"},              // cleaned first
+      {"/mnt/docs/tables/", "//nas/docs/tables/"},                         // a directory keeps its slash
   };
   for (const Case& c : cases)
     EXPECT_EQ(StoredSourceName(QString::fromUtf8(c.local), a, QStringLiteral("HostA")),
@@ -133,10 +133,22 @@ TEST(SourceNames, EveryPathComesBackAsItself) {
     const char* host;
   } workstations[] = {{kTableA, "hosta"}, {kTableB, "hostb"}};
   const char* const paths[] = {
-      "/home/me/a.txt",          "/mnt/docs/Report.doc", "/mnt/docs",         "/mnt/sub/plan.txt",
-      "/srv/archive/old.txt",    "/home/shared/u/x.txt", "/mnt/nfsroot/etc/x", "/mnt/nfsroot",
-      "/mnt/docs/scratch/t.txt", "/mnt/over/f",          "/mnt/my share/a",   "/mnt/docs/tables/",
-      "/net/docs/Report.doc",    "/net/docs/private/s",  "/p26/plan.txt",     "/data/home/u/x.txt",
+      "/home/me/a.txt",
+      "/mnt/docs/Report.doc",
+      "/mnt/docs",
+      "/mnt/sub/plan.txt",
+      "/srv/archive/old.txt",
+      "/home/shared/u/x.txt",
+      "/mnt/nfsroot/etc/x",
+      "/mnt/nfsroot",
+      "/mnt/docs/scratch/t.txt",
+      "/mnt/over/f",
+      "/mnt/my share/a",
+      "/mnt/docs/tables/",
+      "/net/docs/Report.doc",
+      "/net/docs/private/s",
+      "/p26/plan.txt",
+      "/data/home/u/x.txt",
       "/",
   };
   for (const auto& w : workstations) {
@@ -145,7 +157,8 @@ TEST(SourceNames, EveryPathComesBackAsItself) {
     for (const char* p : paths) {
       const QString path = QString::fromUtf8(p);
       const QString stored = StoredSourceName(path, mounts, host);
-      EXPECT_EQ(LocalSourcePath(stored, mounts, host), path) << w.host << ": " << p << " as " << stored.toStdString();
+      EXPECT_EQ(LocalSourcePath(stored, mounts, host), path)
+          << w.host << ": " << p << " as " << stored.toStdString();
     }
   }
 }
