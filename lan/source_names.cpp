@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QSysInfo>
+#include <QUrl>
 
 namespace tavik {
 
@@ -178,6 +179,28 @@ std::optional<QString> LocalSourcePath(const QString& storedName, const std::vec
   return NamedMounts(mounts).LocalPath(storedName, host);
 }
 
+std::vector<MountEntry> WithGvfsShares(std::vector<MountEntry> mounts) {
+  const qsizetype count = qsizetype(mounts.size());
+  for (qsizetype i = 0; i < count; ++i) {
+    if (!IsGvfsMount(mounts[size_t(i)])) continue;
+    const QString point = mounts[size_t(i)].mountPoint;
+    for (const QString& entry : QDir(point).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (!entry.startsWith(QLatin1String("smb-share:"))) continue;
+      QString server, share;
+      for (const QString& pair : entry.mid(10).split(QLatin1Char(','))) {
+        const QString value = QUrl::fromPercentEncoding(pair.section(QLatin1Char('='), 1).toUtf8());
+        if (pair.startsWith(QLatin1String("server="))) server = value;
+        if (pair.startsWith(QLatin1String("share="))) share = value;
+      }
+      if (server.isEmpty() || share.isEmpty()) continue;
+      MountEntry location{point + QLatin1Char('/') + entry, QStringLiteral("cifs"),
+                          QLatin1String("//") + server + QLatin1Char('/') + share};
+      mounts.push_back(std::move(location));
+    }
+  }
+  return mounts;
+}
+
 QString ThisHostName() {
   const QString host = QSysInfo::machineHostName().toLower();
   return host.isEmpty() ? QStringLiteral("machine-") + QString::fromLatin1(QSysInfo::machineUniqueId())
@@ -203,7 +226,7 @@ std::optional<QString> WorkstationSources::LocalPath(const QString& storedName) 
 
 void WorkstationSources::Refresh() {
   Result<std::vector<MountEntry>> mounts = ReadMountInfo(m_mountTable);
-  if (mounts) m_mounts = NamedMounts(std::move(*mounts));
+  if (mounts) m_mounts = NamedMounts(WithGvfsShares(std::move(*mounts)));
 }
 
 }  // namespace tavik

@@ -63,6 +63,11 @@ QString StoredSourceName(const QString& localPath, const std::vector<MountEntry>
 std::optional<QString> LocalSourcePath(const QString& storedName, const std::vector<MountEntry>& mounts,
                                        const QString& host);
 
+// The mounts plus, for each mount of the desktop's virtual file system, the SMB
+// shares it holds open (its sub-directories "smb-share:server=nas,share=docs"),
+// each as a mount of its own, so their files get the share's name too.
+std::vector<MountEntry> WithGvfsShares(std::vector<MountEntry> mounts);
+
 // This machine's host name in lower case (a fixed machine id when it has none).
 QString ThisHostName();
 
@@ -70,8 +75,8 @@ QString ThisHostName();
 bool ReadableByThisUser(const QString& path);
 
 // The view of a shared index from this workstation: the mount table read from
-// `mountTable` (at construction and at each Refresh), the host name, and the
-// access probe, each replaceable for tests.
+// `mountTable` (at construction and at each Refresh, with the desktop's open SMB
+// locations), the host name, and the access probe, each replaceable for tests.
 class WorkstationSources final : public SharedIndexView {
  public:
   using AccessProbe = std::function<bool(const QString&)>;

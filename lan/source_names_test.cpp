@@ -189,5 +189,25 @@ TEST(WorkstationSources, ReadsItsMountTableAgainOnRefresh) {
   EXPECT_EQ(here.LocalPath(QStringLiteral("//srv/s/a")), "/mnt/s/a");
 }
 
+TEST(WorkstationSources, NamesTheDesktopsOpenSmbLocationsLikeMountedShares) {
+  QTemporaryDir dir;
+  const QString gvfs = dir.filePath(QStringLiteral("gvfs"));
+  const QString location = gvfs + QStringLiteral("/smb-share:server=NAS,share=my%20docs,user=me");
+  ASSERT_TRUE(QDir().mkpath(location + QStringLiteral("/sub")));
+  ASSERT_TRUE(QDir().mkpath(gvfs + QStringLiteral("/sftp:host=box")));
+  const QString table = dir.filePath(QStringLiteral("mountinfo"));
+  QFile f(table);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:7 / " + gvfs.toUtf8() +
+          " rw - fuse.gvfsd-fuse gvfsd-fuse rw\n");
+  f.close();
+  WorkstationSources here(table, QStringLiteral("desk"));
+  EXPECT_EQ(here.StoredName(location + QStringLiteral("/sub/f.txt")), "//nas/my docs/sub/f.txt");
+  EXPECT_EQ(here.LocalPath(QStringLiteral("//nas/my docs/sub/f.txt")),
+            location + QStringLiteral("/sub/f.txt"));
+  EXPECT_EQ(here.StoredName(gvfs + QStringLiteral("/sftp:host=box/f")),
+            "file://desk" + gvfs + "/sftp:host=box/f");
+}
+
 }  // namespace
 }  // namespace tavik
