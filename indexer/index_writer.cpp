@@ -186,7 +186,7 @@ QHash<QString, SourceRecord> IndexWriter::FileSources() const {
   const std::vector<SourceRecord>& sources = m_wordIndex.Sources();
   files.reserve(static_cast<qsizetype>(sources.size()));
   for (const SourceRecord& record : sources)
-    if (record.tableName == kFileTableName) files.insert(record.source, record);
+    if (record.here && record.tableName == kFileTableName) files.insert(record.source, record);
   return files;
 }
 

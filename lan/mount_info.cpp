@@ -61,6 +61,7 @@ Result<MountEntry> ParseMountInfoLine(QByteArrayView line) {
     return Status::Error(ErrorKind::Corrupt,
                          QStringLiteral("malformed mount table line: ") + QString::fromUtf8(line));
   MountEntry entry;
+  entry.root = DecodeMountField(fields[3]);
   entry.mountPoint = DecodeMountField(fields[4]);
   entry.fsType = DecodeMountField(fields[dash + 1]);
   if (dash + 2 < fields.size()) entry.source = DecodeMountField(fields[dash + 2]);

@@ -15,9 +15,10 @@ namespace tavik {
 inline constexpr char kMountInfoPath[] = "/proc/self/mountinfo";
 
 struct MountEntry {
-  QString mountPoint;  // decoded: "\040" is a blank again
-  QString fsType;      // e.g. "cifs", "nfs4", "fuse.sshfs"
-  QString source;      // e.g. "//server/public", "host:/export"
+  QString mountPoint;                  // decoded: "\040" is a blank again
+  QString fsType;                      // e.g. "cifs", "nfs4", "fuse.sshfs"
+  QString source;                      // e.g. "//server/public", "host:/export"
+  QString root = QStringLiteral("/");  // the mounted directory inside its file system
 };
 
 // Undoes the kernel's octal escapes ("\040" blank, "\011" tab, "\012" line feed,

@@ -42,6 +42,7 @@ TEST(ParseMountInfoLine, FindsTypeAndSourceAfterAnyOptionalFields) {
   Result<MountEntry> two = ParseMountInfoLine(
       "40 25 0:60 /export /srv/my\\040docs rw shared:7 master:2 - nfs4 fs1:/export rw,vers=4.2");
   ASSERT_TRUE(two.ok());
+  EXPECT_EQ(two->root, "/export");
   EXPECT_EQ(two->mountPoint, "/srv/my docs");
   EXPECT_EQ(two->fsType, "nfs4");
   EXPECT_EQ(two->source, "fs1:/export");

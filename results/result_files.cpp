@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "options/volumes.h"
 #include "results/query_text.h"
+#include "search/source_access.h"
 #include "storage/personal_store.h"
 #include "storage/word_index.h"
 
@@ -60,7 +61,8 @@ bool ResultFiles::RefuseDirectoryTable(const SourceRecord& source, Mode mode, QS
 }
 
 bool ResultFiles::LookUp(const Location& location, SourceRecord& source) const {
-  return m_wordIndex.FindSourceRecord(location.Source, source);
+  // Nothing is copied or moved that this workstation does not hold or its user may not read.
+  return m_wordIndex.FindSourceRecord(location.Source, source) && SourceOpenableHere(m_wordIndex, source);
 }
 
 void ResultFiles::CopyMoveSelected(const NodeRef& node, Mode mode) {

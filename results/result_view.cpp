@@ -9,6 +9,7 @@
 #include "indexer/convert/html_text.h"
 #include "indexer/convert/text_file.h"
 #include "options/extensions.h"
+#include "search/source_access.h"
 #include "storage/word_index.h"
 
 namespace tavik {
@@ -28,7 +29,9 @@ ViewTarget ResolveViewTarget(const ResultTree& tree, const WordIndex& wordIndex,
   target.table = source.tableName;
   target.field = location.Field;
   target.record = location.Record;
-  if (source.tableName != kFileTableName)
+  if (!SourceOpenableHere(wordIndex, source))
+    target.kind = ViewTarget::Unreadable;
+  else if (source.tableName != kFileTableName)
     target.kind = ViewTarget::TableRecord;
   else if (state.viewedQuery == query.Query && state.viewedPath == source.source)
     target.kind = ViewTarget::AlreadyShown;

@@ -46,6 +46,7 @@ struct ViewTarget {
     TableRecord,   // one field of one row of a database table
     File,          // a whole file
     AlreadyShown,  // the same file of the same query is on show
+    Unreadable,    // a source of a shared index not on this workstation, or one this user may not read
   };
   Kind kind = Nothing;
   ResultPosition at;

@@ -7,6 +7,7 @@
 #include "indexer/convert/conversion_service.h"
 #include "results/query_text.h"
 #include "results/testsupport/results_fixture.h"
+#include "search/testsupport/fake_shared_view.h"
 
 namespace tavik {
 namespace {
@@ -59,6 +60,22 @@ TEST_F(ResultViewTest, ANodeResolvesToItsFileOrTableRecordAndAQueryNodeToNothing
   m_index.DeleteSource(file, kFileTableName);
   m_index.LoadSources();
   EXPECT_EQ(ResolveViewTarget(m_tree, m_index, ResultNode(q, 0), ViewState{}).kind, ViewTarget::Nothing);
+}
+
+TEST_F(ResultViewTest, ASharedIndexOpensNothingNotHereOrNotReadableByThisUser) {
+  test::FakeSharedView view;
+  m_index.SetSharedView(&view);
+  const QString dir = Dir(QStringLiteral("d"));
+  for (const char* name : {"mine.txt", "secret.txt", "theirs.txt"}) Write(dir + name, "x");
+  QueryRecord& q = Run(
+      Query(QStringLiteral("x"), 1,
+            {At(Source(dir + "mine.txt")), At(Source(dir + "secret.txt")), At(Source(dir + "theirs.txt"))}));
+  view.denied = {dir + "secret.txt"};
+  view.elsewhere = {dir + "theirs.txt"};
+  m_index.LoadSources();
+  const ViewTarget::Kind expected[] = {ViewTarget::File, ViewTarget::Unreadable, ViewTarget::Unreadable};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(ResolveViewTarget(m_tree, m_index, ResultNode(q, i), ViewState{}).kind, expected[i]) << i;
 }
 
 TEST_F(ResultViewTest, TextAndHtmlFilesAreCopiedOverTheWorkFile) {

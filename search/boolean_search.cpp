@@ -7,6 +7,7 @@
 
 #include "indexer/tables/table_reader.h"
 #include "search/search_messages.h"
+#include "search/source_access.h"
 #include "storage/word_index.h"
 #include "text/word_extraction.h"
 
@@ -24,7 +25,8 @@ bool BooleanSearch::SearchAborted() {
 }
 
 bool BooleanSearch::Passes(qint64 sourceId) {
-  if (!m_filter) return true;
+  // A one-person index holds only this workstation's sources, all of them its user's.
+  if (!m_filter && !m_index.SharedView()) return true;
   auto it = m_passes.constFind(sourceId);
   if (it != m_passes.constEnd()) return *it;
   SourceRecord source;  // left empty when the source is no longer known
@@ -32,7 +34,9 @@ bool BooleanSearch::Passes(qint64 sourceId) {
   // A table's size and time are its own files', not its directory's.
   const QStringList files = source.tableName == kFileTableName ? QStringList{source.source}
                                                                : TableFiles(source.source, source.tableName);
-  const bool passes = m_filter->PassesFilter(source.source, files);
+  const bool passes =
+      SourceOpenableHere(m_index, source, files.isEmpty() ? QStringList{source.source} : files) &&
+      (!m_filter || m_filter->PassesFilter(source.source, files));
   m_passes.insert(sourceId, passes);
   return passes;
 }

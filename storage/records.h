@@ -40,6 +40,10 @@ struct SourceRecord {
   // for a table, whose files' times alone tell a change).
   QDateTime modified = QDateTime();
   qint64 size = -1;
+  // False for a source of a shared index that is not on this workstation (another
+  // host's file, or a share not mounted here): Source then holds its stored name,
+  // which is no path here, and nothing may open, copy, move, filter or prune it.
+  bool here = true;
 };
 
 // One query word and, when the thesaurus widened it, its synonyms (the first of

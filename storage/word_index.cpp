@@ -397,11 +397,14 @@ QString WordIndex::GetWordById(qint64 id) {
 Result<std::optional<SourceRecord>> WordIndex::LookupSource(const QString& source, const QString& tableName) {
   Statement* st = Prepared(kGetSource);
   if (!st) return m_lastError;
-  if (Status s = st->BindAll(source, tableName); !s.ok()) return s;
+  if (Status s = st->BindAll(Stored(source), tableName); !s.ok()) return s;
   Result<bool> row = st->Next();
   if (!row.ok()) return row.status();
   std::optional<SourceRecord> record;
-  if (*row) record = SourceFromRow(*st);
+  if (*row) {
+    record = SourceFromRow(*st);
+    Localize(*record);
+  }
   st->Reset();
   return record;
 }
@@ -423,7 +426,7 @@ bool WordIndex::InsertSource(const QString& source, const QString& tableName, co
   Statement* st = Prepared(kInsertSource);
   if (!st) return false;
   const QDateTime now = NowToTheSecond();
-  Status s = st->BindAll(source, tableName, StoredDate(now),
+  Status s = st->BindAll(Stored(source), tableName, StoredDate(now),
                          modified.isValid() ? StoredDate(modified) : QString(), size);
   if (s.ok()) s = st->Run();
   if (!s.ok()) return Fail(s);
@@ -441,7 +444,7 @@ bool WordIndex::StampSource(const QString& source, const QString& tableName, con
                             const QDateTime& modified, qint64 size) {
   Statement* st = Prepared(kStampSource);
   if (!st) return false;
-  Status s = st->BindAll(StoredDate(when), StoredDate(modified), size, source, tableName);
+  Status s = st->BindAll(StoredDate(when), StoredDate(modified), size, Stored(source), tableName);
   if (s.ok()) s = st->Run();
   if (!s.ok()) return Fail(s);
   if (m_db.Changes() == 0) return false;
@@ -458,7 +461,7 @@ bool WordIndex::StampSource(const QString& source, const QString& tableName, con
 bool WordIndex::TouchSource(const QString& source, const QString& tableName, const QDateTime& when) {
   Statement* st = Prepared(kUpdateSource);
   if (!st) return false;
-  Status s = st->BindAll(StoredDate(when), source, tableName);
+  Status s = st->BindAll(StoredDate(when), Stored(source), tableName);
   if (s.ok()) s = st->Run();
   if (!s.ok()) return Fail(s);
   if (m_db.Changes() == 0) return false;
@@ -500,7 +503,7 @@ bool WordIndex::SetSourceLastUpdated(const QString& source, const QString& table
 bool WordIndex::DeleteSource(const QString& source, const QString& tableName) {
   Statement* st = Prepared(kDeleteSource);
   if (!st) return false;
-  Status s = st->BindAll(source, tableName);
+  Status s = st->BindAll(Stored(source), tableName);
   if (s.ok()) s = st->Run();
   if (!s.ok()) return Fail(s);
   m_sourcesStale = true;
@@ -511,7 +514,8 @@ bool WordIndex::RenameSource(const QString& newSource, const QString& oldSource,
   const bool file = tableName == kFileTableName;
   Statement* st = Prepared(file ? kRenameFile : kRenameTable);
   if (!st) return false;
-  Status s = file ? st->BindAll(newSource, oldSource, tableName) : st->BindAll(newSource, oldSource);
+  const QString from = Stored(oldSource), to = Stored(newSource);
+  Status s = file ? st->BindAll(to, from, tableName) : st->BindAll(to, from);
   if (s.ok()) s = st->Run();
   if (!s.ok()) return Fail(s);
   m_sourcesStale = true;
@@ -650,6 +654,7 @@ bool WordIndex::LoadSources() {
   m_sources.clear();
   m_sourceIndex.clear();
   m_sourcesStale = false;
+  if (m_shared) m_shared->Refresh();
   Statement* st = Prepared(kLoadSources);
   if (!st) return false;
   st->Reset();
@@ -661,10 +666,23 @@ bool WordIndex::LoadSources() {
     }
     if (!*row) break;
     m_sources.push_back(SourceFromRow(*st));
+    Localize(m_sources.back());
   }
   st->Reset();
   IndexSources();
   return !m_sources.empty();
+}
+
+QString WordIndex::Stored(const QString& source) const {
+  return m_shared ? m_shared->StoredName(source) : source;
+}
+
+void WordIndex::Localize(SourceRecord& record) const {
+  if (!m_shared) return;
+  if (std::optional<QString> local = m_shared->LocalPath(record.source))
+    record.source = *local;
+  else
+    record.here = false;
 }
 
 void WordIndex::IndexSources() {
@@ -696,6 +714,9 @@ int WordIndex::PruneSources(const QString& under) {
   const std::vector<SourceRecord> sources = m_sources;
   int removed = 0;
   for (const SourceRecord& record : sources) {
+    // Only what this workstation can decide about: another host's files and
+    // shares not mounted here may well exist.
+    if (!record.here) continue;
     if (!under.isEmpty() && !record.source.startsWith(under)) continue;
     if (SourceExists(record.source)) continue;
     // A source and its locations go together or not at all.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/ports.h"
+#include "common/shared_index.h"
 #include "storage/database.h"
 #include "storage/records.h"
 
@@ -65,6 +66,13 @@ class WordIndex {
   // Always true.
   bool CloseWordIndexDb();
   bool IsOpen() const { return m_db.IsOpen(); }
+  // Makes this an index that several workstations share: sources are stored under
+  // the view's names, and Sources holds this workstation's paths, with the sources
+  // not here marked (never pruned). Null (the default): sources are stored under
+  // their local paths as they stand. Set it before OpenWordIndexDb; the view
+  // outlives the store.
+  void SetSharedView(SharedIndexView* view) { m_shared = view; }
+  const SharedIndexView* SharedView() const { return m_shared; }
   // Creates the store with its three tables and indexes when no file of that path
   // exists, logging "Creating Table <name>..." and "Completed." to the output log per
   // table. True when the file exists afterwards.
@@ -152,7 +160,8 @@ class WordIndex {
   bool SourceExists(const QString& path) const;
   // Drops every source whose path is definitely gone, with its locations, then
   // reloads Sources; with `under` (a directory path ending in "/"), only the
-  // sources at or below it. Stops at the first failure. The number dropped.
+  // sources at or below it. Sources not here are left alone. Stops at the first
+  // failure. The number dropped.
   int PruneSources(const QString& under = QString());
 
   // Rebuilds Sources from tblSources in Id order. False (and no sources) when the
@@ -195,6 +204,9 @@ class WordIndex {
   bool StampSource(const QString& source, const QString& tableName, const QDateTime& when,
                    const QDateTime& modified, qint64 size);
   void IndexSources();
+  // The name a source is stored under, and back (see SetSharedView).
+  QString Stored(const QString& source) const;
+  void Localize(SourceRecord& record) const;
 
   LogSink& m_log;
   QString m_password;
@@ -205,6 +217,7 @@ class WordIndex {
   bool m_sourcesStale = false;       // a rename or delete since the last reload
   Status m_lastError;
   std::function<PathState(const QString&)> m_probe;
+  SharedIndexView* m_shared = nullptr;
 };
 
 }  // namespace tavik

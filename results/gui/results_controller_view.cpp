@@ -34,7 +34,11 @@ bool ResultsController::Yield() {
 
 void ResultsController::ShowResult(const NodeRef& node) {
   const ViewTarget target = ResolveViewTarget(*m_tree, m_s.wordIndex, node, m_view);
-  if (target.kind == ViewTarget::Nothing || target.kind == ViewTarget::AlreadyShown) return;
+  if (target.kind == ViewTarget::Unreadable)
+    m_s.log.LogMessage(
+        QStringLiteral("WARNING: ") + target.path + QStringLiteral(" cannot be read from this workstation."),
+        kOutputLog);
+  if (target.kind != ViewTarget::File && target.kind != ViewTarget::TableRecord) return;
   // A copy: handlers that run while events are let through may change the list.
   const QueryRecord query = m_tree->Queries()[size_t(target.at.query)];
   if (target.kind == ViewTarget::TableRecord) {
