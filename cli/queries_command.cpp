@@ -6,6 +6,7 @@
 #include "app/session.h"
 #include "cli/search_cli_support.h"
 #include "cli/search_commands.h"
+#include "common/native_files.h"
 #include "results/query_text.h"
 #include "results/result_tree.h"
 #include "results/tree_nodes.h"
@@ -23,7 +24,7 @@ int RunQueriesCommand(Context& ctx, const QStringList& args) {
   WordIndex index(log);
   if (!OpenExistingWordIndex(ctx, index)) return kExitFailure;
   // Listing must not create the store: without it there is nothing saved.
-  if (!QFileInfo::exists(ctx.setupDir + QStringLiteral("Personal.mdb"))) return kExitOk;
+  if (!PathExists(ctx.setupDir + QStringLiteral("Personal.mdb"))) return kExitOk;
   PersonalStore personal(log, index);
   if (!personal.OpenPersonalDb(ctx.setupDir)) {
     ctx.err << "tavik-cli: cannot open the personal store in " << ctx.setupDir << ": "

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "app/session.h"
+#include "common/native_files.h"
 #include "storage/word_index.h"
 
 namespace tavik::cli {
@@ -69,7 +70,7 @@ QString EscapeField(const QString& text) {
 }
 
 bool OpenExistingWordIndex(Context& ctx, WordIndex& index) {
-  if (!QFileInfo::exists(ctx.setupDir + QStringLiteral("WordIndex.mdb"))) {
+  if (!PathExists(ctx.setupDir + QStringLiteral("WordIndex.mdb"))) {
     ctx.err << "tavik-cli: no word index in " << ctx.setupDir << " (run tavik-cli index first)\n";
     return false;
   }

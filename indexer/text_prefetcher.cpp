@@ -4,11 +4,8 @@
 // documents are left alone.
 #include "indexer/text_prefetcher.h"
 
-#include <sys/stat.h>
-
-#include <QFile>
-
-#include "indexer/directory_listing.h"
+#include "common/directory_listing.h"
+#include "common/native_files.h"
 #include "storage/word_index.h"
 
 namespace tavik {
@@ -76,10 +73,10 @@ void TextPrefetcher::Walk(const QString& dir) {
   std::vector<QString> subdirs;
   if (listed) {
     for (const DirectoryEntry& e : *listed)
-      if (e.kind == EntryKind::Directory && e.nameIsText) subdirs.push_back(dir + e.name + u'/');
+      if (e.kind == EntryKind::Directory) subdirs.push_back(dir + e.name + u'/');
     for (const DirectoryEntry& e : *listed) {
       if (m_stop) return;
-      if (e.kind != EntryKind::File || !e.nameIsText || GoesToTables(e.name)) continue;
+      if (e.kind != EntryKind::File || GoesToTables(e.name)) continue;
       const QString path = dir + e.name;
       const Reading reading = ChooseReading(path, true);
       if (reading != Reading::Converted) PrepareFile(path, reading);
@@ -89,14 +86,11 @@ void TextPrefetcher::Walk(const QString& dir) {
 }
 
 void TextPrefetcher::PrepareFile(const QString& path, Reading reading) {
-  struct stat info;
-  if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  if (info.st_size > kMaxFileBytes) return;
-  const std::optional<FileStamp> stamp = FileStampOf(path);
-  if (!stamp) return;
-  const QDateTime modified = stamp->modified;
+  const PathFacts facts = StatPath(path);
+  if (!facts.isFile || facts.size > kMaxFileBytes) return;
+  const QDateTime modified = facts.modified;
   const auto stored = m_indexed.constFind(path);
-  if (stored != m_indexed.constEnd() && !SourceNeedsIndexing(*stored, modified, stamp->size)) return;
+  if (stored != m_indexed.constEnd() && !SourceNeedsIndexing(*stored, modified, facts.size)) return;
 
   {
     std::unique_lock lock(m_mutex);

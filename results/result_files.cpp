@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "common/native_files.h"
 #include "common/paths.h"
 #include "options/volumes.h"
 #include "results/query_text.h"
@@ -48,7 +49,7 @@ bool ResultFiles::EnsureDeposit(Mode mode) {
 }
 
 bool ResultFiles::RefuseDirectoryTable(const SourceRecord& source, Mode mode, QSet<QString>& warned) {
-  if (source.TableName == kFileTableName || !QFileInfo(source.Source).isDir()) return false;
+  if (source.TableName == kFileTableName || !IsDirectoryPath(source.Source)) return false;
   if (warned.contains(source.Source)) return true;
   warned.insert(source.Source);
   m_log.LogMessage(mode == Mode::Copy ? QStringLiteral("WARNING: a table inside ") + source.Source +

@@ -1,6 +1,8 @@
 // Fakes for the core's ports and small helpers for tests.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +28,17 @@ QString SourceDir();
 QString WriteFile(const QString& path, const QByteArray& bytes);
 // The whole content of a file; empty (and a test failure) when it cannot be read.
 QByteArray ReadFile(const QString& path);
+
+// Names as raw bytes, made and read with POSIX calls only, so a test of names
+// that are not UTF-8 does not lean on the program's own mapping of them.
+void WriteRawFile(const QByteArray& path, const QByteArray& bytes);
+void MakeRawDir(const QByteArray& path);
+// The names readdir gives for dir, "." and ".." left out, sorted.
+QList<QByteArray> RawNamesIn(const QByteArray& dir);
+// The bytes of a file; empty (and a test failure) when it cannot be read.
+QByteArray ReadRawFile(const QByteArray& path);
+// Removes a tree whatever its names hold (the toolkit cannot name some of them).
+void RemoveRawTree(const QByteArray& path);
 
 struct LoggedMessage {
   QString text;

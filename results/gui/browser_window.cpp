@@ -25,6 +25,8 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include "common/native_files.h"
+
 namespace tavik {
 
 namespace {
@@ -110,7 +112,7 @@ class NewWindowForwarder final : public QWebEnginePage {
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) { return new NewWindowForwarder(this); }
 
-QString DisplayAddress(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
+QString DisplayAddress(const QUrl& url) { return url.isLocalFile() ? LocalPathOfUrl(url) : url.toString(); }
 
 QIcon ButtonIcon(const QString& key, const QStyle* style) {
   struct Icon {
@@ -237,7 +239,7 @@ void BrowserWindow::BuildControls() {
 
 bool BrowserWindow::SetURL(const QString& address) {
   const QUrl url = AddressToUrl(address);
-  if (!url.isValid() || (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))) {
+  if (!url.isValid() || (url.isLocalFile() && !PathExists(LocalPathOfUrl(url)))) {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to set initial URL."), kOutputLog);
     return false;
   }
