@@ -43,9 +43,10 @@ TEST(PathsTest, NameBytesBecomeTextAndBack) {
     EXPECT_EQ(PathBytes(PathFromBytes(c.bytes)), c.bytes);
     EXPECT_EQ(HasEscapedBytes(c.text), PathBytes(c.text) != c.text.toUtf8());
     // Every name the toolkit's codec carries through keeps the text it was always
-    // stored as (that codec drops a leading byte-order mark, so such a name was
-    // never stored).
-    if (QFile::encodeName(QFile::decodeName(c.bytes)) == c.bytes) {
+    // stored as, but for one that holds a character of the escapes' own range.
+    // (That codec drops a leading byte-order mark, so such a name was never stored.)
+    const bool escapesOwnRange = c.bytes.contains("\xee\xbe") || c.bytes.contains("\xee\xbf");
+    if (QFile::encodeName(QFile::decodeName(c.bytes)) == c.bytes && !escapesOwnRange) {
       EXPECT_EQ(c.text, QFile::decodeName(c.bytes));
     } else {
       EXPECT_TRUE(HasEscapedBytes(c.text) || c.bytes.startsWith("\xef\xbb\xbf"));

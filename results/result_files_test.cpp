@@ -322,7 +322,7 @@ TEST_F(ResultFilesTest, NamesThatAreNotUtf8KeepTheirBytesThroughCopyMoveAndResto
       test::WriteRawFile(home + name, name);
       at.push_back(At(Source(dir + PathFromBytes(name))));
     }
-    QueryRecord& q = Run(Query(QStringLiteral("w"), 1, at));
+    QueryRecord& q = Run(Query(acrossVolumes ? QStringLiteral("across") : QStringLiteral("within"), 1, at));
 
     m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Copy);
     EXPECT_EQ(test::RawNamesIn(deposit), names);

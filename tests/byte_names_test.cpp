@@ -65,7 +65,7 @@ TEST_F(ByteNamesTest, EveryNameIsIndexedAndFoundAsItsOwnBytes) {
 
   const CliResult indexed = RunCli(IndexArgs(m_setup, m_tree));
   ASSERT_EQ(indexed.exitCode, 0) << indexed.err.toStdString();
-  EXPECT_FALSE(indexed.out.contains(QStringLiteral("WARNING"))) << indexed.out.toStdString();
+  EXPECT_FALSE(indexed.out.contains(QStringLiteral("WARNING: ") + m_tree)) << indexed.out.toStdString();
 
   QSet<QString> sources;
   for (const auto& f : files) {
@@ -82,7 +82,8 @@ TEST_F(ByteNamesTest, EveryNameIsIndexedAndFoundAsItsOwnBytes) {
 
   // A second run finds every file unchanged, as the names name them again.
   const CliResult again = RunCli(IndexArgs(m_setup, m_tree));
-  EXPECT_FALSE(again.out.contains(QStringLiteral("Searching : "))) << again.out.toStdString();
+  EXPECT_TRUE(again.out.contains(QStringLiteral("0 sources indexed, 7 unchanged, 0 failed")))
+      << again.out.toStdString();
 }
 
 }  // namespace

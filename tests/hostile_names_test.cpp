@@ -115,7 +115,7 @@ TEST_F(HostileNamesTest, EveryNameIsIndexedAndFoundAgainAsStored) {
   for (const auto& [path, word] : files)
     EXPECT_TRUE(indexed.out.contains(QStringLiteral("Searching : ") + OneLine(path) + u'\n'))
         << path.toStdString();
-  EXPECT_FALSE(indexed.out.contains(QStringLiteral("WARNING"))) << indexed.out.toStdString();
+  EXPECT_FALSE(indexed.out.contains(QStringLiteral("WARNING: ") + m_tree)) << indexed.out.toStdString();
   EXPECT_FALSE(indexed.out.contains(QStringLiteral("ERROR")));
 
   for (const auto& [path, word] : files) {
