@@ -72,10 +72,6 @@ Result<QByteArray> RunTool(const QString& program, const QStringList& arguments,
   return output;
 }
 
-}  // namespace tavik
-
-namespace tavik {
-
 ChildFileArgument::ChildFileArgument(const QString& path) {
   // An absolute path can never be taken for an option.
   const QString absolute = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : StartupDirectory() + path);
