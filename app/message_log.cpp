@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include "common/native_files.h"
 #include "common/program_files.h"
 
 namespace tavik {
@@ -126,10 +127,10 @@ void MessageLog::BeginInPlace(int unit) {
 
 bool MessageLog::OpenLogFile(const QString& outputDir) {
   CloseLogFile();
-  m_file.setFileName(outputDir + QLatin1String(kLogFileName));
+  const QString path = outputDir + QLatin1String(kLogFileName);
   // Unbuffered: every line reaches the file as it is written, so the log
   // survives a crash.
-  return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+  return OpenFile(m_file, path, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered).ok();
 }
 
 void MessageLog::CloseLogFile() {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/personal_options_store.h"
+#include "common/native_files.h"
 #include "common/paths.h"
 #include "common/program_files.h"
 #include "indexer/convert/conversion_service.h"
@@ -32,7 +33,7 @@ namespace {
 
 QString StoreUnavailable(const QString& setupDir, const char* fileName, const QString& consequence) {
   const QString name = QLatin1String(fileName);
-  const QString state = QFileInfo::exists(setupDir + name)
+  const QString state = PathExists(setupDir + name)
                             ? name + QStringLiteral(" in ") + setupDir + QStringLiteral(" cannot be read")
                             : QStringLiteral("No ") + name + QStringLiteral(" in ") + setupDir;
   return QStringLiteral("WARNING: ") + state + QStringLiteral(": ") + consequence;
@@ -214,9 +215,9 @@ void Session::OpenLogFiles() {
   if (m_messageLog && !m_messageLog->OpenLogFile(m_state.OutputDir))
     m_log.LogMessage(QStringLiteral("WARNING: Failed to create the log file in ") + m_state.OutputDir,
                      kOutputLog);
-  m_schema.setFileName(m_state.OutputDir + QLatin1String(kSchemaFileName));
-  if (!m_schema.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    m_log.LogMessage(QStringLiteral("WARNING: Failed to create ") + m_schema.fileName(), kOutputLog);
+  const QString schema = m_state.OutputDir + QLatin1String(kSchemaFileName);
+  if (!OpenFile(m_schema, schema, QIODevice::WriteOnly | QIODevice::Truncate).ok())
+    m_log.LogMessage(QStringLiteral("WARNING: Failed to create ") + schema, kOutputLog);
 }
 
 bool Session::OpenPersonal(const std::function<void()>& showQueries) {

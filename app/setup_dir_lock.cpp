@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/paths.h"
+
 namespace tavik {
 
 QString SetupDirBusyMessage(const QString& setupDir) {
@@ -17,7 +19,7 @@ QString SetupDirBusyMessage(const QString& setupDir) {
 
 Status SetupDirLock::Acquire(const QString& setupDir) {
   Release();
-  const QByteArray path = QFile::encodeName(setupDir + QLatin1String(kSetupDirLockName));
+  const QByteArray path = PathBytes(setupDir + QLatin1String(kSetupDirLockName));
   int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   // A missing directory holds no stores to guard; the stores say so themselves.
   if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return Status::Ok();
@@ -30,7 +32,7 @@ Status SetupDirLock::Acquire(const QString& setupDir) {
   }
   if (fd < 0)
     return Status::Error(ErrorKind::IoError, QStringLiteral("Cannot make the lock file ") +
-                                                 QFile::decodeName(path) + QStringLiteral(": ") +
+                                                 PathFromBytes(path) + QStringLiteral(": ") +
                                                  QString::fromLocal8Bit(std::strerror(errno)));
   int locked;
   do {
@@ -40,7 +42,7 @@ Status SetupDirLock::Acquire(const QString& setupDir) {
     const int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK) return Status::Error(ErrorKind::Busy, SetupDirBusyMessage(setupDir));
-    return Status::Error(ErrorKind::IoError, QStringLiteral("Cannot lock ") + QFile::decodeName(path) +
+    return Status::Error(ErrorKind::IoError, QStringLiteral("Cannot lock ") + PathFromBytes(path) +
                                                  QStringLiteral(": ") +
                                                  QString::fromLocal8Bit(std::strerror(error)));
   }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/native_files.h"
 #include "common/paths.h"
 #include "storage/stop_words_store.h"
 #include "storage/thesaurus_store.h"
@@ -41,7 +42,7 @@ Status CopyReadOnly(const QString& from, const QString& to) {
                                                            QFile::WriteGroup | QFile::WriteOther));
   if (!QFile::rename(part, to)) {
     QFile::remove(part);
-    if (!QFileInfo::exists(to)) return Status::Error(ErrorKind::IoError, QStringLiteral("Cannot make ") + to);
+    if (!PathExists(to)) return Status::Error(ErrorKind::IoError, QStringLiteral("Cannot make ") + to);
   }
   return Status::Ok();
 }
@@ -53,10 +54,10 @@ Status PrepareSetupDir(const QString& setupDir, const QStringList& storeDirs) {
     return Status::Error(ErrorKind::IoError, QStringLiteral("Cannot make the setup directory ") + setupDir);
   for (const char* store : {kStopWordsFileName, kThesaurusFileName}) {
     const QString target = WithTrailingSlash(setupDir) + QLatin1String(store);
-    if (QFileInfo::exists(target)) continue;
+    if (PathExists(target)) continue;
     for (const QString& dir : storeDirs) {
       const QString source = WithTrailingSlash(dir) + QLatin1String(store);
-      if (!QFileInfo(source).isFile()) continue;
+      if (!IsRegularFile(source)) continue;
       if (Status copied = CopyReadOnly(source, target); !copied.ok()) return copied;
       break;
     }

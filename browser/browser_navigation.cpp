@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include "common/paths.h"
+
 namespace tavik {
 
 namespace {
@@ -15,10 +17,24 @@ bool IsMailAddress(const QUrl& url) { return url.scheme().compare(u"mailto", Qt:
 QUrl AddressToUrl(const QString& address) {
   const QString text = address.trimmed();
   if (text.isEmpty()) return {};
+  if (HasEscapedBytes(text)) {
+    // Only a path holds such text; the toolkit's guess would encode it as UTF-8.
+    return LocalFileUrl(QDir::cleanPath(QDir::isAbsolutePath(text) ? text : StartupDirectory() + text));
+  }
   return QUrl::fromUserInput(text, QDir::currentPath());
 }
 
-QString DisplayAddress(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
+QString DisplayAddress(const QUrl& url) { return url.isLocalFile() ? LocalPathOfUrl(url) : url.toString(); }
+
+QUrl LocalFileUrl(const QString& path) {
+  if (!HasEscapedBytes(path)) return QUrl::fromLocalFile(path);
+  return QUrl::fromEncoded("file://" + PathBytes(path).toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+QString LocalPathOfUrl(const QUrl& url) {
+  if (!url.isLocalFile()) return QString();
+  return PathFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
 
 bool IsRemoteUrl(const QUrl& url) {
   static const QStringList kRemoteSchemes{QStringLiteral("http"), QStringLiteral("https"),

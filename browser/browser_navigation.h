@@ -23,6 +23,11 @@ QUrl AddressToUrl(const QString& address);
 // How the address box shows a URL: a local file as its path, anything else as
 // the URL's text. AddressToUrl(DisplayAddress(url)) is url again.
 QString DisplayAddress(const QUrl& url);
+// The file URL of a path. A name that is not UTF-8 keeps its bytes as percent
+// escapes of their own, so the page loaded is that file and no other.
+QUrl LocalFileUrl(const QString& path);
+// The path a file URL names, by the same rule; "" for any other URL.
+QString LocalPathOfUrl(const QUrl& url);
 
 // http, https, ftp, ws and wss: addresses a local page must not reach by itself.
 bool IsRemoteUrl(const QUrl& url);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/paths.h"
 #include "common/testsupport/test_support.h"
 
 namespace tavik {
@@ -12,6 +13,27 @@ namespace {
 
 using Cause = NavigationCause;
 using Action = NavigationAction;
+
+TEST(LocalFileUrl, APathAndItsUrlNameTheSameBytes) {
+  const struct {
+    QByteArray path;
+    const char* encoded;  // the URL as the web control gets it
+  } cases[] = {
+      {"/home/u/page.html", "file:///home/u/page.html"},
+      {"/home/u/caf\xc3\xa9 #1.htm", "file:///home/u/caf%C3%A9%20%231.htm"},
+      {"/home/u/caf\xe9.htm", "file:///home/u/caf%E9.htm"},
+      {"/home/u/r\xe8sum\xe8 100%.htm", "file:///home/u/r%E8sum%E8%20100%25.htm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    const QString path = PathFromBytes(c.path);
+    const QUrl url = LocalFileUrl(path);
+    EXPECT_EQ(url.toEncoded(), QByteArray(c.encoded));
+    EXPECT_EQ(LocalPathOfUrl(url), path);
+    EXPECT_EQ(AddressToUrl(path), url);
+  }
+  EXPECT_EQ(LocalPathOfUrl(QUrl(QStringLiteral("https://example.org/a"))), QString());
+}
 
 TEST(NavigationPolicy, LocalPagesStayLocalAndTheirWebLinksGoToTheDesktop) {
   const QUrl local = QUrl::fromLocalFile(QStringLiteral("/home/u/result.html"));

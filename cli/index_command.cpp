@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "app/session.h"
+#include "common/native_files.h"
 #include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/index_creation.h"
@@ -152,12 +153,15 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   }
   SharedState state;
   state.SetupDir = ctx.setupDir;
-  state.SearchDir = dir.isEmpty() ? StartupDirectory() : WithTrailingSlash(QDir(dir).absolutePath());
+  state.SearchDir =
+      dir.isEmpty()
+          ? StartupDirectory()
+          : WithTrailingSlash(QDir::cleanPath(QDir::isAbsolutePath(dir) ? dir : StartupDirectory() + dir));
   state.TempDir = StartupDirectory();
   state.OutputDir = StartupDirectory();
   state.DepositDir = StartupDirectory();
   state.SearchLAN = lan;
-  if (!lan && !QFileInfo(state.SearchDir).isDir()) {
+  if (!lan && !IsDirectoryPath(state.SearchDir)) {
     ctx.err << "tavik-cli: index: not a directory: " << dir << '\n';
     return kExitUsage;
   }

@@ -3,10 +3,15 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "common/paths.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);
-  return tavik::cli::Run(QCoreApplication::arguments().mid(1), out, err);
+  // Arguments are decoded like file names, so a folder whose name is not UTF-8
+  // can be given to index.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << tavik::PathFromBytes(argv[i]);
+  return tavik::cli::Run(args, out, err);
 }

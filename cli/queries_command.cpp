@@ -3,6 +3,7 @@
 // results indented by two blanks below it.
 #include "cli/search_cli_support.h"
 #include "cli/search_commands.h"
+#include "common/native_files.h"
 #include "results/query_text.h"
 #include "results/result_tree.h"
 #include "results/tree_nodes.h"

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "app/session.h"
+#include "common/native_files.h"
 
 namespace tavik::cli {
 

@@ -8,8 +8,9 @@
 #include <optional>
 #include <span>
 
+#include "common/directory_listing.h"
+#include "common/native_files.h"
 #include "indexer/convert/conversion_service.h"
-#include "indexer/directory_listing.h"
 #include "indexer/index_progress.h"
 #include "indexer/text_chunks.h"
 #include "indexer/text_prefetcher.h"
@@ -177,7 +178,7 @@ DocumentIndexer::Outcome DocumentIndexer::ReadAndIndex(const QString& path, cons
     m_ctx.Log(kFailedToCreateIndex);
     return Outcome::Failed;
   }
-  if (!workFile.isEmpty()) QFile::remove(workFile);
+  if (!workFile.isEmpty()) RemoveFile(workFile);
   log.ProgressShow(kProgressCompleted, kIndexLog);
   return result;
 }

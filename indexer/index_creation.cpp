@@ -6,9 +6,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include "common/directory_listing.h"
+#include "common/native_files.h"
 #include "common/program_files.h"
 #include "indexer/convert/conversion_service.h"
-#include "indexer/directory_listing.h"
 #include "indexer/document_indexer.h"
 #include "indexer/index_context.h"
 #include "indexer/index_progress.h"
@@ -176,7 +177,7 @@ bool IndexCreation::IsProgramDirectory(const QString& dir) const {
   // (empty is the working directory) or through a link: compare the directories
   // that the names land in.
   const auto directoryOf = [](const QString& prefix) {
-    return QFileInfo(QFileInfo(prefix + u'x').absolutePath()).canonicalFilePath();
+    return CanonicalPath(QFileInfo(prefix + u'x').absolutePath());
   };
   const QString here = directoryOf(dir);
   m_checkedDir = dir;
@@ -220,10 +221,6 @@ void IndexCreation::WalkDirectory(const QString& dir) {
   for (const DirectoryEntry& entry : entries) {
     if (IndexAborted()) return;
     if (entry.kind == EntryKind::Other) continue;
-    if (!entry.nameIsText) {
-      m_ctx->Log(QStringLiteral("WARNING: Skipped a name that is not valid UTF-8: ") + dir + entry.name);
-      continue;
-    }
     if (entry.kind == EntryKind::Directory)
       subdirectories.append(entry.name);
     else if (IsIndexable(dir, entry.name))

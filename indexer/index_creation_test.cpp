@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "common/paths.h"
 #include "indexer/document_indexer.h"
 #include "indexer/index_context.h"
 #include "indexer/index_progress.h"
@@ -570,9 +571,8 @@ TEST(IndexCreation, HostileEntriesAreReportedAndTheWalkGoesOn) {
   for (int i = 0; i < names.size(); ++i)
     EXPECT_TRUE(h.Has(QStringLiteral("marker%1").arg(i), h.root() + names[i])) << names[i].toStdString();
   const QStringList log = h.log.Texts(kIndexLog);
-  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& m) {
-    return m.startsWith(QLatin1String("WARNING: Skipped a name that is not valid UTF-8: "));
-  }));
+  // The name that is not UTF-8 is indexed as the text that names its bytes.
+  EXPECT_TRUE(h.Has(QStringLiteral("hidden"), h.root() + PathFromBytes("bad\xff.txt")));
   const qsizetype goneAt = log.indexOf(QStringLiteral("Searching : ") + gone);
   ASSERT_GE(goneAt, 0);
   EXPECT_EQ(log.value(goneAt + 1), QStringLiteral("ERROR: failed to create word index."));
@@ -585,7 +585,7 @@ TEST(IndexCreation, HostileEntriesAreReportedAndTheWalkGoesOn) {
   for (const QString& p : h.Searched()) EXPECT_FALSE(p.contains(QLatin1String("/loop/"))) << p.toStdString();
   EXPECT_TRUE(h.Has(QStringLiteral("survivor"), last));
   EXPECT_EQ(h.wordIndex.GetSourceId(gone, kFileTableName), -1);
-  ::unlink((rootBytes + "bad\xff.txt").constData());  // a name Qt cannot spell
+  ::unlink((rootBytes + "bad\xff.txt").constData());  // a name the toolkit cannot spell
 }
 
 TEST(IndexCreation, SummaryTextCountsAndTimes) {

@@ -4,14 +4,13 @@
 // ".xls", ".mdb" or ".accdb") are left alone.
 #include "indexer/text_prefetcher.h"
 
-#include <sys/stat.h>
-
 #include <QFile>
 #include <algorithm>
 
+#include "common/directory_listing.h"
+#include "common/native_files.h"
 #include "indexer/convert/document_text.h"
 #include "indexer/convert/text_file.h"
-#include "indexer/directory_listing.h"
 #include "storage/word_index.h"
 
 namespace tavik {
@@ -94,10 +93,10 @@ void TextPrefetcher::Walk(const QString& dir) {
   std::vector<QString> subdirs;
   if (listed) {
     for (const DirectoryEntry& e : *listed)
-      if (e.kind == EntryKind::Directory && e.nameIsText) subdirs.push_back(dir + e.name + u'/');
+      if (e.kind == EntryKind::Directory) subdirs.push_back(dir + e.name + u'/');
     for (const DirectoryEntry& e : *listed) {
       if (m_stop) return;
-      if (e.kind != EntryKind::File || !e.nameIsText || GoesToTables(e.name)) continue;
+      if (e.kind != EntryKind::File || GoesToTables(e.name)) continue;
       if (m_documents.wanted && !m_documents.wanted(e.name)) continue;
       const QString path = dir + e.name;
       const Reading reading = ChooseReading(path, true);
@@ -108,9 +107,8 @@ void TextPrefetcher::Walk(const QString& dir) {
 }
 
 void TextPrefetcher::Queue(const QString& path, Reading reading) {
-  struct stat info;
-  if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  if (info.st_size > kMaxFileBytes) return;
+  const PathFacts facts = StatPath(path);
+  if (!facts.isFile || facts.size > kMaxFileBytes) return;
   const std::optional<FileStamp> stamp = FileStampOf(path);
   if (!stamp) return;
   const auto stored = m_indexed.constFind(path);

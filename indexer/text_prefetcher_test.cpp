@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "common/directory_listing.h"
 #include "common/testsupport/test_support.h"
 #include "indexer/convert/conversion_service.h"
-#include "indexer/directory_listing.h"
 
 namespace tavik {
 namespace {

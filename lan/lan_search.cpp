@@ -1,11 +1,13 @@
 // LAN discovery and the walk over its resources. The resource texts come from
-// outside the program, so each is cleaned to printable ASCII before use.
+// outside the program, so each is cleaned of control characters before use.
 #include "lan/lan_search.h"
 
 #include <dirent.h>
 
 #include <QFile>
 #include <cerrno>
+
+#include "common/paths.h"
 
 namespace tavik {
 
@@ -14,7 +16,9 @@ QString LanResourcePath(const QString& resourceText) {
   const qsizetype used = resourceText.size() - 1;  // the terminating character is never used
   for (qsizetype i = 0; i < used; ++i) {
     const char16_t c = resourceText[i].unicode();
-    if (c >= u' ' && c <= u'z') kept += QChar(c);
+    // A mount point's name is kept as it is, letters beyond ASCII and undecodable
+    // bytes (PathFromBytes) included: dropping them would name another folder.
+    if (c >= u' ' && c != 0x7F) kept += QChar(c);
   }
   // Only blanks are trimmed: every other white-space character was dropped above.
   qsizetype first = 0;
@@ -26,7 +30,7 @@ QString LanResourcePath(const QString& resourceText) {
 
 bool IsReachablePath(const QString& path) {
   if (path.isEmpty()) return false;
-  DIR* dir = ::opendir(QFile::encodeName(path).constData());
+  DIR* dir = ::opendir(PathBytes(path).constData());
   if (!dir) return false;
   errno = 0;
   ::readdir(dir);  // the first entry or the end of the listing: either answer will do

@@ -23,8 +23,8 @@ inline const QString kNoLanShares =
 using DirectoryWalk = std::function<void(const QString& dir)>;
 
 // The directory path of one resource text: the last character is dropped, every
-// character outside " " to "z" is dropped, blanks are trimmed from both ends and
-// "/" is appended. A one-character text gives "/".
+// control character is dropped, blanks are trimmed from both ends and "/" is
+// appended. A one-character text gives "/".
 QString LanResourcePath(const QString& resourceText);
 
 // True when the file system can be asked for the first entry of `path` without

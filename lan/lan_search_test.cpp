@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <ostream>
 
+#include "common/paths.h"
 #include "common/testsupport/test_support.h"
 
 namespace tavik {
@@ -56,12 +57,13 @@ TEST(LanResourcePath, CleansEachResourceText) {
     QString text, path;
   } cases[] = {
       {QStringLiteral("\\\\SERVER\\PUBLIC") + QChar(u'\0'), "\\\\SERVER\\PUBLIC/"},
-      {QStringLiteral(" /mnt/caf\u00e9s/x\n"), "/mnt/cafs/x/"},  // blank trimmed, accent dropped
-      {"x", "/"},                                                // one character: only the terminator
+      {QStringLiteral(" /mnt/caf\u00e9s/x\n"), QStringLiteral("/mnt/caf\u00e9s/x/")},  // blank trimmed
+      {PathFromBytes("/mnt/caf\xe9s;"), PathFromBytes("/mnt/caf\xe9s/")},              // not UTF-8: kept
+      {"x", "/"},  // one character: only the terminator
       {"", "/"},
-      {"/mnt/a{b|c}d~e" + QStringLiteral("!"), "/mnt/abcde/"},  // { | } ~ are beyond "z"
-      {"  /mnt/ tab\there  ;", "/mnt/ tabhere/"},               // inner blanks stay
-      {"/mnt/share/", "/mnt/share/"},                           // the last character is dropped unseen
+      {"/mnt/a{b|c}d~e" + QStringLiteral("!"), "/mnt/a{b|c}d~e/"},
+      {"  /mnt/ tab\there\x7f  ;", "/mnt/ tabhere/"},  // control characters dropped, inner blanks stay
+      {"/mnt/share/", "/mnt/share/"},                  // the last character is dropped unseen
   };
   for (const Case& c : cases) EXPECT_EQ(LanResourcePath(c.text), c.path) << c.text.toStdString();
 }

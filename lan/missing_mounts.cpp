@@ -8,6 +8,8 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include "common/paths.h"
+
 namespace tavik {
 namespace {
 
@@ -32,7 +34,7 @@ bool IsMounted(const QString& mountPoint, const MountTables& tables) {
 
 bool Exists(const QString& path) {
   struct stat info;
-  return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+  return ::stat(PathBytes(path).constData(), &info) == 0;
 }
 
 // The first `count` components of an absolute path, as a path ("/a/b").

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QList>
 
+#include "common/paths.h"
+
 namespace tavik {
 
 namespace {
@@ -43,7 +45,7 @@ QString DecodeMountField(QByteArrayView field) {
       bytes += field[i];
     }
   }
-  return QString::fromUtf8(bytes);
+  return PathFromBytes(bytes);  // a mount point is a path: its bytes name it
 }
 
 Result<MountEntry> ParseMountInfoLine(QByteArrayView line) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/native_files.h"
 #include "options/extensions.h"
 
 namespace tavik {
@@ -30,10 +31,10 @@ bool PassesFilter(const FilterSettings& filter, const QString& path, const QStri
   QDateTime modified;
   bool dated = true;  // a file without a time lets the date test pass
   for (const QString& file : files) {
-    const QFileInfo info(file);
-    if (file.isEmpty() || !info.exists() || !info.isReadable()) return true;
-    size += info.size();
-    const QDateTime t = info.lastModified();
+    const PathFacts info = StatPath(file);
+    if (file.isEmpty() || !info.exists || !IsReadablePath(file)) return true;
+    size += info.size;
+    const QDateTime& t = info.modified;
     dated = dated && t.isValid();
     if (t.isValid() && (!modified.isValid() || t > modified)) modified = t;
   }

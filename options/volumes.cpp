@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "common/native_files.h"
 #include "common/paths.h"
 
 namespace tavik {
@@ -15,7 +16,10 @@ namespace {
 
 QString NearestExisting(const QString& path) {
   QString p = QDir::cleanPath(path);
-  while (!p.isEmpty() && !QFileInfo::exists(p)) {
+  // The volume's own classes take UTF-8 paths: a folder whose name is not UTF-8
+  // is answered for by its nearest parent that is, on the same volume but for
+  // a mount point inside such a folder.
+  while (!p.isEmpty() && (HasEscapedBytes(p) || !PathExists(p))) {
     const QString parent = QFileInfo(p).path();
     if (parent == p) return {};
     p = parent;
@@ -35,7 +39,7 @@ std::vector<Volume> MountedVolumes() {
 }
 
 bool IsVolumeReady(const QString& root) {
-  if (root.isEmpty() || !QFileInfo(root).isDir()) return false;
+  if (root.isEmpty() || !IsDirectoryPath(root)) return false;
   const QStorageInfo v(root);
   return v.isValid() && v.isReady();
 }

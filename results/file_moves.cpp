@@ -11,15 +11,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/native_files.h"
+#include "common/paths.h"
+
 namespace tavik {
 
 namespace {
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+QByteArray Native(const QString& path) { return PathBytes(path); }
 
 Status Failed(const QString& what, const QString& path, int error) {
-  return Status::Error(ErrorKind::IoError, what + QStringLiteral(" ") + path + QStringLiteral(": ") +
-                                               QString::fromLocal8Bit(strerror(error)));
+  return Status::Error(ErrorKind::IoError,
+                       what + QStringLiteral(" ") + path + QStringLiteral(": ") + ErrorText(error));
 }
 
 // A name beside the target for a copy under way.
@@ -42,28 +45,18 @@ int FileSystem::RenameNoReplace(const QString& from, const QString& to) {
   return std::rename(a.constData(), b.constData()) == 0 ? 0 : errno;
 }
 
-int FileSystem::CopyNew(const QString& from, const QString& to) {
-  if (QFileInfo::exists(to)) return EEXIST;
-  QFile source(from);
-  if (!source.copy(to)) return EIO;
-  QFile copy(to);
-  if (copy.open(QIODevice::ReadWrite)) {
-    copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
-    copy.close();
-  }
-  return 0;
-}
+int FileSystem::CopyNew(const QString& from, const QString& to) { return CopyToNewFile(from, to); }
 
 int FileSystem::RenameReplace(const QString& from, const QString& to) {
   return std::rename(Native(from).constData(), Native(to).constData()) == 0 ? 0 : errno;
 }
 
 qint64 FileSystem::FileSize(const QString& path) {
-  const QFileInfo info(path);
-  return info.isFile() ? info.size() : -1;
+  const PathFacts info = StatPath(path);
+  return info.isFile ? info.size : -1;
 }
 
-bool FileSystem::Remove(const QString& path) { return QFile::remove(path); }
+bool FileSystem::Remove(const QString& path) { return RemoveFile(path); }
 
 FileSystem& RealFileSystem() {
   static FileSystem fs;

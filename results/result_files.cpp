@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "common/native_files.h"
 #include "common/paths.h"
 #include "options/volumes.h"
 #include "results/query_text.h"
@@ -49,7 +50,7 @@ bool ResultFiles::EnsureDeposit(Mode mode) {
 }
 
 bool ResultFiles::RefuseDirectoryTable(const SourceRecord& source, Mode mode, QSet<QString>& warned) {
-  if (source.tableName == kFileTableName || !QFileInfo(source.source).isDir()) return false;
+  if (source.tableName == kFileTableName || !IsDirectoryPath(source.source)) return false;
   if (warned.contains(source.source)) return true;
   warned.insert(source.source);
   m_log.LogMessage(mode == Mode::Copy ? QStringLiteral("WARNING: a table inside ") + source.source +

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "common/native_files.h"
+#include "common/paths.h"
 #include "results/query_text.h"
 #include "results/testsupport/results_fixture.h"
 
@@ -18,7 +20,7 @@ class AcrossVolumes final : public FileSystem {
  public:
   int RenameNoReplace(const QString& from, const QString& to) override {
     ++renames;
-    return QFileInfo::exists(to) ? EEXIST : (from.isEmpty() ? ENOENT : EXDEV);
+    return PathExists(to) ? EEXIST : (from.isEmpty() ? ENOENT : EXDEV);
   }
   int renames = 0;
 };
@@ -301,6 +303,55 @@ TEST_F(ResultFilesTest, ATableOfADirectoryDatabaseSaysWhyItCannotBeCopiedOrMoved
   EXPECT_EQ(QDir(m_state.DepositDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("note.txt")});
   EXPECT_TRUE(QFileInfo::exists(db + QStringLiteral("PEOPLE.DBF")));
+}
+
+// Names that are not UTF-8 are copied, moved and restored by their exact bytes,
+// also when a move across file systems copies; two names that differ only in
+// such bytes stay two files.
+TEST_F(ResultFilesTest, NamesThatAreNotUtf8KeepTheirBytesThroughCopyMoveAndRestore) {
+  const QList<QByteArray> names = {"r\xe8sum\xe8.txt", "r\xe9sum\xe9.txt"};  // readdir's order
+  for (const bool acrossVolumes : {false, true}) {
+    SCOPED_TRACE(acrossVolumes ? "across file systems" : "one file system");
+    AcrossVolumes across;
+    FileSystem& fs = acrossVolumes ? static_cast<FileSystem&>(across) : RealFileSystem();
+    m_files.SetFileSystem(fs);
+    const QString dir = Dir(acrossVolumes ? QStringLiteral("x") : QStringLiteral("y"));
+    const QByteArray home = PathBytes(dir), deposit = PathBytes(m_state.DepositDir);
+    std::vector<Location> at;
+    for (const QByteArray& name : names) {
+      test::WriteRawFile(home + name, name);
+      at.push_back(At(Source(dir + PathFromBytes(name))));
+    }
+    QueryRecord& q = Run(Query(acrossVolumes ? QStringLiteral("across") : QStringLiteral("within"), 1, at));
+
+    m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Copy);
+    EXPECT_EQ(test::RawNamesIn(deposit), names);
+    for (const QByteArray& name : names) EXPECT_EQ(test::ReadRawFile(deposit + name), name);
+    test::RemoveRawTree(deposit);
+    test::MakeRawDir(deposit);
+
+    m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Move);
+    m_index.LoadSources();
+    EXPECT_EQ(test::RawNamesIn(home), QList<QByteArray>());
+    EXPECT_EQ(test::RawNamesIn(deposit), names);
+    for (const QByteArray& name : names) {
+      EXPECT_EQ(test::ReadRawFile(deposit + name), name);
+      EXPECT_GE(m_index.GetSourceId(m_state.DepositDir + PathFromBytes(name), kFileTableName), 0);
+    }
+
+    m_files.RestoreFiles();
+    m_index.LoadSources();
+    EXPECT_EQ(test::RawNamesIn(deposit), QList<QByteArray>());
+    EXPECT_EQ(test::RawNamesIn(home), names);
+    for (const QByteArray& name : names) {
+      EXPECT_EQ(test::ReadRawFile(home + name), name);
+      EXPECT_GE(m_index.GetSourceId(dir + PathFromBytes(name), kFileTableName), 0);
+    }
+    EXPECT_FALSE(m_personal.HasRestoreRecord(m_state.DepositDir));
+    EXPECT_FALSE(log.Contains(QStringLiteral("ERROR: Failed to restore")))
+        << Logged().join(u'\n').toStdString();
+    test::RemoveRawTree(home);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "common/native_files.h"
 #include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
 #include "indexer/convert/file_stream.h"
@@ -44,8 +45,8 @@ namespace {
 
 bool CopyOver(const QString& from, const QString& to) {
   // The work file is ours to replace. A compressed file is copied as the text it holds.
-  if (QFile::exists(to) && !QFile::remove(to)) return false;
-  return IsCompressedName(from) ? CopyStream(from, to).ok() : QFile::copy(from, to);
+  if (!RemoveFile(to)) return false;
+  return IsCompressedName(from) ? CopyStream(from, to).ok() : CopyToNewFile(from, to) == 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/paths.h"
 #include "indexer/convert/conversion_service.h"
 #include "results/query_text.h"
 #include "results/testsupport/results_fixture.h"
@@ -144,6 +145,34 @@ TEST_F(ResultViewTest, DocumentsAreConvertedToAViewPageWhileTheServiceRuns) {
   // A document that cannot be opened gives nothing.
   EXPECT_FALSE(
       PrepareResultFile(Write(temp + QStringLiteral("broken.docx"), "not a zip"), m_converter, temp).ok());
+}
+
+// A name that is not UTF-8 names its own file: each of two names that differ only
+// in such bytes shows its own text, whatever reads it.
+TEST_F(ResultViewTest, FilesWhoseNamesAreNotUtf8ShowTheirOwnText) {
+  const QString dir = Dir(QStringLiteral("src"));
+  const QString temp = Dir(QStringLiteral("tmp"));
+  const QByteArray docx = test::ReadRawFile(PathBytes(test::Fixture(QStringLiteral("docx/testWORD.docx"))));
+  const struct {
+    QByteArray name;
+    QByteArray content;
+    const char* shown;
+    bool html;
+  } cases[] = {
+      {"r\xe9sum\xe9.txt", "acute\n", "acute", false},
+      {"r\xe8sum\xe8.txt", "grave\n", "grave", false},
+      {"p\xe2ge.htm", "<p>kiwi</p>", "<p>kiwi</p>", true},
+      {"W\xf6rd.docx", docx, "Signature", true},
+  };
+  for (const auto& c : cases) test::WriteRawFile(PathBytes(dir) + c.name, c.content);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const PreparedFile prepared = PrepareResultFile(dir + PathFromBytes(c.name), m_converter, temp);
+    ASSERT_TRUE(prepared.ok());
+    EXPECT_EQ(prepared.html, c.html);
+    EXPECT_TRUE(ReadPreparedFile(prepared).value_or(QString()).contains(QString::fromUtf8(c.shown)));
+  }
+  test::RemoveRawTree(PathBytes(dir));
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include <cstring>
 #include <utility>
 
+#include "common/native_files.h"
+#include "common/paths.h"
+
 namespace tavik {
 
 namespace {
@@ -221,7 +224,7 @@ Status Database::Open(const QString& path, const QString& password, OpenMode mod
   // Each connection lives on the one thread that opened it, so SQLite's own
   // per-call locking is pure cost (measured at about a sixth of a word read).
   flags |= SQLITE_OPEN_NOMUTEX;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+  const int rc = sqlite3_open_v2(PathBytes(path).constData(), &m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
     Status error = Error(rc, QStringLiteral("open"));
     Close();
@@ -355,7 +358,7 @@ Status CreateStoreFile(const QString& path, const QString& password,
   const QString partial = path + QStringLiteral(".part");
   for (const QString& stale :
        {partial, partial + QStringLiteral("-journal"), partial + QStringLiteral("-wal")})
-    QFile::remove(stale);
+    RemoveFile(stale);
   Status status;
   {
     Database db;
@@ -365,12 +368,11 @@ Status CreateStoreFile(const QString& path, const QString& password,
   // Journals beside a store that is only now made belong to no store: left, the
   // engine would replay them into the new file.
   if (status.ok())
-    for (const char* sidecar : {"-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(sidecar));
-  if (status.ok() &&
-      std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
+    for (const char* sidecar : {"-journal", "-wal", "-shm"}) RemoveFile(path + QLatin1String(sidecar));
+  if (status.ok() && std::rename(PathBytes(partial).constData(), PathBytes(path).constData()) != 0)
     status = Status::Error(ErrorKind::IoError,
                            QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-  if (!status.ok()) QFile::remove(partial);
+  if (!status.ok()) RemoveFile(partial);
   return status;
 }
 

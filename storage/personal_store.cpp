@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "common/native_files.h"
 #include "common/program_files.h"
 #include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
@@ -170,7 +171,7 @@ bool PersonalStore::OpenPersonalDb(const QString& setupDir) {
   const QString path = setupDir + kStoreName;
   // An empty file (left by an interrupted creation of an older version) holds
   // nothing and is made again.
-  if (QFileInfo(path).size() == 0 && !CreatePersonalDb(path)) return false;
+  if (StatPath(path).size == 0 && !CreatePersonalDb(path)) return false;
   const Status s = m_db.Open(path, m_password, OpenMode::ReadWrite);
   return s.ok() || Fail(s);
 }

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include "common/native_files.h"
 #include "storage/database.h"
 
 namespace tavik {
@@ -71,8 +72,7 @@ void StopWordsStore::RemoveStopWords(QStringList& words) const {
 }
 
 Status CreateStopWordsStore(const QString& path, const QStringList& words) {
-  if (QFileInfo::exists(path))
-    return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": already exists"));
+  if (PathExists(path)) return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": already exists"));
   Database db;
   Status status = db.Open(path, QString(), OpenMode::Create);
   if (!status.ok()) return status;

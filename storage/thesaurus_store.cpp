@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include "common/native_files.h"
+
 namespace tavik {
 
 QList<WordSense>* WordSenses::ForType(int type) {
@@ -158,8 +160,7 @@ QString ThesaurusStore::GetThesaurusWord(qint64 id) { return TextById(IsOpen(), 
 QString ThesaurusStore::GetDescription(qint64 id) { return TextById(IsOpen(), m_description, id); }
 
 Status ThesaurusWriter::Create(const QString& path, const QString& password) {
-  if (QFileInfo::exists(path))
-    return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": already exists"));
+  if (PathExists(path)) return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": already exists"));
   Status status = m_db.Open(path, password, OpenMode::Create);
   if (status.ok())
     status = m_db.Execute(QStringLiteral(

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/native_files.h"
+#include "common/paths.h"
 #include "common/program_files.h"
 
 namespace tavik {
@@ -159,7 +161,7 @@ struct Listing {
 };
 
 Listing ListingOf(const QString& path) {
-  DIR* dir = ::opendir(QFile::encodeName(path).constData());
+  DIR* dir = ::opendir(PathBytes(path).constData());
   if (!dir) return {};
   Listing listing;
   errno = 0;
@@ -178,7 +180,7 @@ Listing ListingOf(const QString& path) {
 
 PathState ProbeSourcePath(const QString& path, const std::function<bool(const QString&)>& underMissingMount) {
   if (path.isEmpty()) return PathState::Unknown;
-  const QByteArray native = QFile::encodeName(path);
+  const QByteArray native = PathBytes(path);
   struct stat info;
   if (::stat(native.constData(), &info) == 0) return PathState::Exists;
   const int error = errno;
@@ -199,7 +201,7 @@ PathState ProbeSourcePath(const QString& path, const std::function<bool(const QS
     const QString parent = QFileInfo(ancestor).absolutePath();
     if (parent == ancestor) return PathState::Unknown;
     ancestor = parent;
-    if (::stat(QFile::encodeName(ancestor).constData(), &info) == 0) {
+    if (::stat(PathBytes(ancestor).constData(), &info) == 0) {
       if (!S_ISDIR(info.st_mode)) return PathState::Absent;
       const Listing listing = ListingOf(ancestor);
       if (!listing.listable) return PathState::Unknown;
@@ -244,7 +246,7 @@ Statement* WordIndex::Prepared(Sql which) {
 bool WordIndex::CreateWordIndexDb(const QString& path) {
   // An empty file holds nothing to lose: it is what an interrupted creation of an
   // older version left, and is made again.
-  if (QFileInfo(path).size() > 0) return true;
+  if (StatPath(path).size > 0) return true;
   const Status made = CreateStoreFile(path, m_password, [this](Database& db) {
     Status failed;
     for (const TableSchema& table : kTables) {

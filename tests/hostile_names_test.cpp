@@ -1,8 +1,8 @@
 // Names and queries that carry quotes, "%", ";", control characters, leading
 // dashes, SQL text or bytes that are not UTF-8: whatever a name or a query holds
 // is data. Every file is indexed and found again by `tavik-cli search` with its
-// path printed as stored (escaped as the manual says); a name that is not UTF-8 is
-// passed over with a warning in the index log; queries made of SQL text find
+// path printed as stored (escaped as the manual says), names that are not UTF-8
+// too; queries made of SQL text find
 // nothing they should not, and leave both stores as they were.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "common/paths.h"
 #include "common/testsupport/test_support.h"
 #include "tests/e2e_support.h"
 
@@ -114,9 +115,7 @@ TEST_F(HostileNamesTest, EveryNameIsIndexedAndFoundAgainAsStored) {
   for (const auto& [path, word] : files)
     EXPECT_TRUE(indexed.out.contains(QStringLiteral("Searching : ") + OneLine(path) + u'\n'))
         << path.toStdString();
-  EXPECT_EQ(indexed.out.count(QStringLiteral("WARNING: Skipped a name that is not valid UTF-8: ") + m_tree),
-            2)
-      << indexed.out.toStdString();
+  EXPECT_FALSE(indexed.out.contains(QStringLiteral("WARNING: ") + m_tree)) << indexed.out.toStdString();
   EXPECT_FALSE(indexed.out.contains(QStringLiteral("ERROR")));
 
   for (const auto& [path, word] : files) {
@@ -130,8 +129,13 @@ TEST_F(HostileNamesTest, EveryNameIsIndexedAndFoundAgainAsStored) {
   }
   EXPECT_EQ(Search({QStringLiteral("--ignore-max"), QStringLiteral("sharedword")}).size(),
             qsizetype(files.size()));
-  EXPECT_EQ(Search({QStringLiteral("qzxbadname")}), QStringList());
-  EXPECT_EQ(Search({QStringLiteral("qzxbaddir")}), QStringList());
+  // Names that are not UTF-8 are found as the texts that name their bytes.
+  EXPECT_EQ(Search({QStringLiteral("qzxbadname")}),
+            QStringList{Escaped(PathFromBytes(tree + "bad\xff.txt")) + QStringLiteral("\t<file>\t0\t0")});
+  EXPECT_EQ(Search({QStringLiteral("qzxbaddir")}),
+            QStringList{Escaped(PathFromBytes(tree + "bad\xfe"
+                                                     "dir/inner.txt")) +
+                        QStringLiteral("\t<file>\t0\t0")});
   // QTemporaryDir cannot remove what it cannot name.
   ::unlink((tree + "bad\xfe"
                    "dir/inner.txt")

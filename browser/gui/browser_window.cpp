@@ -25,6 +25,8 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include "common/native_files.h"
+
 namespace tavik {
 
 namespace {
@@ -235,7 +237,7 @@ void BrowserWindow::BuildControls() {
 
 bool BrowserWindow::SetURL(const QString& address) {
   const QUrl url = AddressToUrl(address);
-  if (!url.isValid() || (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))) {
+  if (!url.isValid() || (url.isLocalFile() && !PathExists(LocalPathOfUrl(url)))) {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to set initial URL."), kOutputLog);
     return false;
   }

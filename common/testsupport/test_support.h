@@ -1,6 +1,8 @@
 // Fakes for the core's ports and small helpers for tests.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,16 @@ T* FindControl(const QObject* parent, const QString& name) {
   if (!found) qFatal("no control named %s", qPrintable(name));
   return found;
 }
+// Names as raw bytes, made and read with POSIX calls only, so a test of names
+// that are not UTF-8 does not lean on the program's own mapping of them.
+void WriteRawFile(const QByteArray& path, const QByteArray& bytes);
+void MakeRawDir(const QByteArray& path);
+// The names readdir gives for dir, "." and ".." left out, sorted.
+QList<QByteArray> RawNamesIn(const QByteArray& dir);
+// The bytes of a file; empty (and a test failure) when it cannot be read.
+QByteArray ReadRawFile(const QByteArray& path);
+// Removes a tree whatever its names hold (the toolkit cannot name some of them).
+void RemoveRawTree(const QByteArray& path);
 
 struct LoggedMessage {
   QString text;

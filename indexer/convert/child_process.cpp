@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+
+#include "common/paths.h"
 
 namespace tavik {
 namespace {
@@ -67,6 +70,21 @@ Result<QByteArray> RunTool(const QString& program, const QStringList& arguments,
     return Status::Error(ErrorKind::Internal,
                          name + QStringLiteral(": failed with exit code %1").arg(process.exitCode()));
   return output;
+}
+
+ChildFileArgument::ChildFileArgument(const QString& path) {
+  // An absolute path can never be taken for an option.
+  const QString absolute = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : StartupDirectory() + path);
+  if (!HasEscapedBytes(absolute)) {
+    m_path = absolute;
+    return;
+  }
+  m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tavik-file-XXXXXX"));
+  if (!m_dir->isValid()) return;
+  const QString suffix = QFileInfo(absolute).suffix();
+  const QString link = m_dir->path() + QStringLiteral("/document") +
+                       (suffix.isEmpty() || HasEscapedBytes(suffix) ? QString() : u'.' + suffix);
+  if (::symlink(PathBytes(absolute).constData(), PathBytes(link).constData()) == 0) m_path = link;
 }
 
 }  // namespace tavik

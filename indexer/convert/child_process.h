@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
 
 #include "common/result.h"
 
@@ -25,5 +27,20 @@ QString FindProgram(const QString& name);
 // Unsupported (more output than allowed; killed) or Internal (crashed or exited
 // with another code), each naming the program.
 Result<QByteArray> RunTool(const QString& program, const QStringList& arguments, const ToolLimits& limits);
+
+// The name to give a child program for a file: its absolute path. An argument
+// vector is made from text as UTF-8, so it cannot carry a name whose bytes are not
+// UTF-8; such a file is handed over as a symbolic link with a plain name (keeping
+// the extension) in a private directory that lives as long as this object.
+class ChildFileArgument {
+ public:
+  explicit ChildFileArgument(const QString& path);
+  // The path to pass; "" when the link could not be made.
+  const QString& path() const { return m_path; }
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_dir;
+  QString m_path;
+};
 
 }  // namespace tavik

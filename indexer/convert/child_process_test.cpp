@@ -3,6 +3,12 @@
 #include "indexer/convert/child_process.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+
+#include "common/paths.h"
+#include "common/testsupport/test_support.h"
 
 namespace tavik {
 namespace {
@@ -54,6 +60,28 @@ TEST(RunTool, MissingProgramAndNoShellInterpretation) {
       RunTool(FindProgram(QStringLiteral("echo")), {"$HOME;", "`id`", "*"}, {5000, 100});
   ASSERT_TRUE(echo.ok());
   EXPECT_EQ(*echo, QByteArray("$HOME; `id` *\n"));
+}
+
+// A child gets a file whose name is not UTF-8 through a plain-named link that
+// reads as the file itself; a UTF-8 name is passed as it is.
+TEST(ChildFileArgument, AChildReadsTheFileWhateverItsName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray base = PathBytes(dir.path()) + '/';
+  const QString cat = FindProgram(QStringLiteral("cat"));
+  ASSERT_FALSE(cat.isEmpty());
+  for (const QByteArray& name : {QByteArray("plain \xc3\xa9.txt"), QByteArray("caf\xe9.txt")}) {
+    SCOPED_TRACE(name.toStdString());
+    test::WriteRawFile(base + name, name);
+    const QString path = PathFromBytes(base + name);
+    const ChildFileArgument argument(path);
+    EXPECT_EQ(argument.path() == path, !HasEscapedBytes(path));
+    EXPECT_TRUE(argument.path().endsWith(QStringLiteral(".txt")));
+    const Result<QByteArray> read = RunTool(cat, {argument.path()}, {5000, 100});
+    ASSERT_TRUE(read.ok()) << read.status().message().toStdString();
+    EXPECT_EQ(*read, name);
+    ::unlink((base + name).constData());
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <functional>
 
+#include "common/native_files.h"
 #include "indexer/convert/file_stream.h"
 #include "indexer/convert/html_text.h"
 #include "indexer/convert/office_suite.h"
@@ -24,9 +25,10 @@ constexpr qsizetype kWriteChunkBytes = 1 << 20;
 // Opens target for writing (replacing it) and runs write; reports open and write
 // failures with the target's path.
 Status WriteFile(const QString& target, const std::function<Status(QFile&)>& write) {
-  QFile file(target);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return Status::Error(ErrorKind::IoError, target + QStringLiteral(": ") + file.errorString());
+  QFile file;
+  if (Status opened = OpenFile(file, target, QIODevice::WriteOnly | QIODevice::Truncate); !opened.ok())
+    return opened;
+  file.setObjectName(target);  // named in a failed write's message
   Status status = write(file);
   if (status.ok() && !file.flush())
     status = Status::Error(ErrorKind::IoError, target + QStringLiteral(": ") + file.errorString());
@@ -35,7 +37,7 @@ Status WriteFile(const QString& target, const std::function<Status(QFile&)>& wri
 
 Status WriteBytes(QFile& file, const QByteArray& bytes) {
   if (file.write(bytes) != bytes.size())
-    return Status::Error(ErrorKind::IoError, file.fileName() + QStringLiteral(": ") + file.errorString());
+    return Status::Error(ErrorKind::IoError, file.objectName() + QStringLiteral(": ") + file.errorString());
   return Status::Ok();
 }
 

@@ -4,9 +4,9 @@
 
 #include <zlib.h>
 
-#include <QFileInfo>
 #include <algorithm>
 
+#include "common/native_files.h"
 #include "indexer/convert/conversion_limits.h"
 
 namespace tavik {
@@ -50,14 +50,13 @@ FileStream::~FileStream() = default;
 Status FileStream::Open(const QString& path) {
   Close();
   m_path = path;
-  const QFileInfo info(path);
-  if (!info.exists())
+  const PathFacts facts = StatPath(path);
+  if (!facts.exists)
     return m_status = Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
-  if (!info.isFile())
+  if (!facts.isFile)
     return m_status = Status::Error(ErrorKind::Invalid, path + QStringLiteral(": not a regular file"));
-  m_file.setFileName(path);
-  if (!m_file.open(QIODevice::ReadOnly))
-    return m_status = Status::Error(ErrorKind::IoError, path + QStringLiteral(": ") + m_file.errorString());
+  if (Status opened = OpenFile(m_file, path, QIODevice::ReadOnly); !opened.ok())
+    return m_status = Status::Error(ErrorKind::IoError, opened.message());
   m_fileSize = m_file.size();
   if (IsCompressedName(path)) {
     m_inflater = std::make_unique<Inflater>();
@@ -188,9 +187,9 @@ Result<qint64> StreamLength(const QString& path) {
 Status CopyStream(const QString& path, const QString& target) {
   FileStream stream;
   if (Status s = stream.Open(path); !s.ok()) return s;
-  QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return Status::Error(ErrorKind::IoError, target + QStringLiteral(": ") + out.errorString());
+  QFile out;
+  if (Status opened = OpenFile(out, target, QIODevice::WriteOnly | QIODevice::Truncate); !opened.ok())
+    return opened;
   for (;;) {
     const QByteArray block = stream.Read(kLengthBlockBytes);
     if (block.isEmpty()) break;

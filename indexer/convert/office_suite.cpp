@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "common/native_files.h"
 #include "indexer/convert/child_process.h"
 #include "indexer/convert/conversion_limits.h"
 #include "indexer/convert/text_file.h"
@@ -24,8 +25,11 @@ Result<QByteArray> ConvertWithOfficeSuite(const OfficeSuite& suite, const QStrin
                                           OfficeOutput output) {
   if (!suite.usable())
     return Status::Error(ErrorKind::Unsupported, path + QStringLiteral(": no office suite available"));
-  const QFileInfo input(path);
-  if (!input.isFile()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
+  if (!IsRegularFile(path))
+    return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
+  const ChildFileArgument input(path);
+  if (input.path().isEmpty())
+    return Status::Error(ErrorKind::IoError, path + QStringLiteral(": cannot be handed to the office suite"));
   QTemporaryDir out(QDir(suite.scratchDir).filePath(QStringLiteral("office-XXXXXX")));
   if (!out.isValid())
     return Status::Error(ErrorKind::IoError,
@@ -44,7 +48,7 @@ Result<QByteArray> ConvertWithOfficeSuite(const OfficeSuite& suite, const QStrin
       filter,
       QStringLiteral("--outdir"),
       out.path(),
-      input.absoluteFilePath()};
+      input.path()};
   Result<QByteArray> run = RunTool(suite.program, arguments, {kOfficeTimeoutMs, kMaxToolOutputBytes});
   if (!run) return Status::Error(run.status().kind(), path + QStringLiteral(": ") + run.status().message());
   const QString suffix = output == OfficeOutput::Text ? QStringLiteral("*.txt") : QStringLiteral("*.html");

@@ -134,11 +134,16 @@ Result<QString> PdfToText(const QString& path) {
   const QString program = PdfHelperProgram();
   if (program.isEmpty()) return PdfToTextInProcess(path);
   // The text is at most kMaxDocumentChars UTF-16 units, three UTF-8 bytes each.
+  const ChildFileArgument argument(path);
+  if (argument.path().isEmpty()) return PdfToTextInProcess(path);
   Result<QByteArray> answer =
-      RunTool(program, {QStringLiteral("--"), path}, {kToolTimeoutMs, 3 * kMaxDocumentChars + 64});
+      RunTool(program, {QStringLiteral("--"), argument.path()}, {kToolTimeoutMs, 3 * kMaxDocumentChars + 64});
   if (!answer)
     return Status::Error(answer.status().kind(), path + QStringLiteral(": ") + answer.status().message());
-  return DecodePdfAnswer(*answer);
+  Result<QString> text = DecodePdfAnswer(*answer);
+  if (text || argument.path() == path) return text;
+  // The helper names the file it was given: name the user's file instead.
+  return Status::Error(text.status().kind(), QString(text.status().message()).replace(argument.path(), path));
 }
 
 }  // namespace tavik

@@ -15,8 +15,10 @@ Result<QString> WordBinaryToText(const QString& path) {
   if (!head) return head.status();
   if (!HasCompoundFileSignature(*head))
     return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": not a Word 97-2003 document"));
-  // An absolute path can never be taken for an option.
-  const QString file = QFileInfo(path).absoluteFilePath();
+  const ChildFileArgument argument(path);
+  const QString& file = argument.path();
+  if (file.isEmpty())
+    return Status::Error(ErrorKind::IoError, path + QStringLiteral(": cannot be handed to a converter"));
   const ToolLimits limits{kToolTimeoutMs, kMaxToolOutputBytes};
   const QString antiword = FindProgram(QStringLiteral("antiword"));
   const QString catdoc = FindProgram(QStringLiteral("catdoc"));

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/native_files.h"
+#include "common/paths.h"
 #include "indexer/convert/conversion_limits.h"
 
 namespace tavik {
@@ -31,10 +33,10 @@ ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
 ZipArchive::~ZipArchive() = default;
 
 Result<ZipArchive> ZipArchive::Open(const QString& path) {
-  if (!QFileInfo(path).isFile())
+  if (!IsRegularFile(path))
     return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
   int code = 0;
-  zip* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+  zip* z = zip_open(PathBytes(path).constData(), ZIP_RDONLY, &code);
   if (!z)
     return Status::Error(ErrorKind::Corrupt,
                          path + QStringLiteral(": not a readable zip archive (") + ZipErrorText(code) + u')');

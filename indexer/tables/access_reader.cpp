@@ -16,6 +16,9 @@
 #include <cstring>
 #include <set>
 
+#include "common/native_files.h"
+#include "common/paths.h"
+
 namespace tavik {
 
 namespace {
@@ -190,11 +193,11 @@ Status CheckCatalogProperties(MdbHandle* mdb, const QString& path) {
 // Opens the file and reads its catalog; the library accepts some junk in
 // mdb_open, so a file counts as a database only when its catalog reads.
 Result<MdbPtr> OpenHandle(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isFile()) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
-  if (info.size() == 0) return CorruptStatus(path, QStringLiteral("the file is empty"));
+  const PathFacts info = StatPath(path);
+  if (!info.isFile) return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
+  if (info.size == 0) return CorruptStatus(path, QStringLiteral("the file is empty"));
   LibraryOutput out;
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = PathBytes(path);
   MdbPtr mdb(mdb_open(name.constData(), MDB_NOFLAGS));
   if (!mdb) {
     const QString said = out.Text();

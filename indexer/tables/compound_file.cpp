@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/compound_file_signature.h"
+#include "common/native_files.h"
 #include "indexer/tables/compound_file_p.h"
 
 namespace tavik {
@@ -159,9 +160,8 @@ class Compound {
 }  // namespace
 
 Result<QByteArray> ReadWorkbookStream(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    return Status::Error(ErrorKind::IoError, path + QStringLiteral(": cannot be opened: ") + f.errorString());
+  QFile f;
+  if (Status opened = OpenFile(f, path, QIODevice::ReadOnly); !opened.ok()) return opened;
   if (f.size() == 0) return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": the file is empty"));
   const uchar* mapped = f.map(0, f.size());
   if (!mapped) return Status::Error(ErrorKind::IoError, path + QStringLiteral(": cannot be mapped"));

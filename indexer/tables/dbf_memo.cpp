@@ -3,6 +3,8 @@
 // .fpt), so no memo may start inside it.
 #include "indexer/tables/dbf_memo.h"
 
+#include "common/native_files.h"
+
 namespace tavik {
 
 namespace {
@@ -20,9 +22,7 @@ quint32 LittleEndian32(const char* p) {
 
 Result<std::unique_ptr<DbfMemoFile>> DbfMemoFile::Open(const QString& path, Kind kind) {
   std::unique_ptr<DbfMemoFile> memo(new DbfMemoFile(path, kind));
-  if (!memo->m_file.open(QIODevice::ReadOnly))
-    return Status::Error(ErrorKind::IoError,
-                         path + QStringLiteral(": cannot be opened: ") + memo->m_file.errorString());
+  if (Status opened = OpenFile(memo->m_file, path, QIODevice::ReadOnly); !opened.ok()) return opened;
   memo->m_size = memo->m_file.size();
   const QByteArray header = memo->m_file.read(32);
   if (header.size() < 32)

@@ -33,7 +33,7 @@ class DbfMemoFile {
   const QString& Path() const { return m_path; }
 
  private:
-  DbfMemoFile(QString path, Kind kind) : m_file(path), m_path(std::move(path)), m_kind(kind) {}
+  DbfMemoFile(QString path, Kind kind) : m_path(std::move(path)), m_kind(kind) {}
   Status Corrupt(quint32 block, const QString& what) const;
 
   QFile m_file;

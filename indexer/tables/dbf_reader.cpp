@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/native_files.h"
 #include "common/paths.h"
 #include "indexer/tables/code_page.h"
 #include "indexer/tables/dbf_memo.h"
@@ -76,9 +77,8 @@ quint32 U32(const uchar* p) {
 // What the header claims, checked against the file before the library reads
 // a single record.
 Status CheckHeader(const QString& path, uchar* version) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    return IoStatus(path, QStringLiteral("cannot be opened: ") + f.errorString());
+  QFile f;
+  if (Status opened = OpenFile(f, path, QIODevice::ReadOnly); !opened.ok()) return opened;
   const qint64 size = f.size();
   if (size == 0) return CorruptStatus(path, QStringLiteral("the file is empty"));
   const QByteArray h = f.read(32);
@@ -217,7 +217,7 @@ class DbaseDirectory final : public TableDatabase {
     SASetupDefaultHooks(&hooks);
     hooks.Error = RecordDbfError;
     g_lastDbfError.clear();
-    const QByteArray name8 = QFile::encodeName(path);
+    const QByteArray name8 = PathBytes(path);
     DbfPtr dbf(DBFOpenLL(name8.constData(), "rb", &hooks));
     if (!dbf)
       return CorruptStatus(
@@ -265,7 +265,7 @@ class DbaseDirectory final : public TableDatabase {
 }  // namespace
 
 Result<std::unique_ptr<TableDatabase>> OpenDbaseDirectory(const QString& dir) {
-  if (!QFileInfo(dir).isDir())
+  if (!IsDirectoryPath(dir))
     return Status::Error(ErrorKind::NotFound, dir + QStringLiteral(": no such directory"));
   return std::unique_ptr<TableDatabase>(std::make_unique<DbaseDirectory>(WithTrailingSlash(dir)));
 }

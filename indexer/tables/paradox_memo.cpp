@@ -4,6 +4,8 @@
 // bytes used in the last chunk).
 #include "indexer/tables/paradox_memo.h"
 
+#include "common/native_files.h"
+
 namespace tavik {
 
 namespace {
@@ -13,9 +15,7 @@ constexpr quint32 kSingleBlob = 0xFF;
 
 Result<std::unique_ptr<ParadoxMemoFile>> ParadoxMemoFile::Open(const QString& path) {
   std::unique_ptr<ParadoxMemoFile> mb(new ParadoxMemoFile(path));
-  if (!mb->m_file.open(QIODevice::ReadOnly))
-    return Status::Error(ErrorKind::IoError,
-                         path + QStringLiteral(": cannot be opened: ") + mb->m_file.errorString());
+  if (Status opened = OpenFile(mb->m_file, path, QIODevice::ReadOnly); !opened.ok()) return opened;
   mb->m_size = mb->m_file.size();
   if (mb->m_size < kBlock)
     return Status::Error(ErrorKind::Corrupt, path + QStringLiteral(": too short for a memo file"));

@@ -25,7 +25,7 @@ class ParadoxMemoFile {
   Result<QByteArray> Read(quint32 offsetAndIndex, quint32 length);
 
  private:
-  explicit ParadoxMemoFile(const QString& path) : m_file(path), m_path(path) {}
+  explicit ParadoxMemoFile(const QString& path) : m_path(path) {}
   Status Corrupt(quint32 offset, const QString& what) const;
 
   QFile m_file;

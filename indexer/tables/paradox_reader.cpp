@@ -18,6 +18,8 @@ extern "C" {
 #include <cstdio>
 #include <vector>
 
+#include "common/native_files.h"
+
 namespace tavik {
 
 namespace {
@@ -247,11 +249,10 @@ class ParadoxDirectory final : public TableDatabase {
     const QString where = Path() + QStringLiteral(": table ") + name;
     if (!def) return Status::Error(ErrorKind::NotFound, where + QStringLiteral(": no such table"));
     const QString path = m_files[def - m_tables.data()];
-    if (QFileInfo(path).size() == 0) return CorruptStatus(path, QStringLiteral("the file is empty"));
+    if (StatPath(path).size == 0) return CorruptStatus(path, QStringLiteral("the file is empty"));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-      return IoStatus(path, QStringLiteral("cannot be opened: ") + file.errorString());
+    QFile file;
+    if (Status opened = OpenFile(file, path, QIODevice::ReadOnly); !opened.ok()) return opened;
     if (Status s = CheckBlockChain(file, path); !s.ok()) return s;
 
     auto px = std::make_unique<PxDoc>();
@@ -262,7 +263,7 @@ class ParadoxDirectory final : public TableDatabase {
         return Status::Error(ErrorKind::Internal,
                              path + QStringLiteral(": the Paradox library failed to start"));
       // Opened read-only here: the library's own opening asks for write access.
-      const QByteArray name8 = QFile::encodeName(path);
+      const QByteArray name8 = PathBytes(path);
       px->fp = std::fopen(name8.constData(), "rb");
       if (!px->fp) return IoStatus(path, QStringLiteral("cannot be opened"));
       px->open = PX_open_fp(px->doc, px->fp) >= 0;
@@ -324,7 +325,7 @@ class ParadoxDirectory final : public TableDatabase {
 }  // namespace
 
 Result<std::unique_ptr<TableDatabase>> OpenParadoxDirectory(const QString& dir) {
-  if (!QFileInfo(dir).isDir())
+  if (!IsDirectoryPath(dir))
     return Status::Error(ErrorKind::NotFound, dir + QStringLiteral(": no such directory"));
   return std::unique_ptr<TableDatabase>(std::make_unique<ParadoxDirectory>(WithTrailingSlash(dir)));
 }

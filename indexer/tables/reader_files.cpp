@@ -1,9 +1,11 @@
 // File-system helpers shared by the table readers: which files of a directory
 // are tables, where a table's memo file is, and when a table last changed.
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
+#include "common/directory_listing.h"
+#include "common/native_files.h"
+#include "common/paths.h"
 #include "indexer/tables/readers_p.h"
 
 namespace tavik {
@@ -12,9 +14,9 @@ QDateTime LatestModification(std::initializer_list<QString> paths) {
   QDateTime latest;
   for (const QString& p : paths) {
     if (p.isEmpty()) continue;
-    QFileInfo info(p);
-    if (!info.exists()) continue;
-    const QDateTime t = info.lastModified();
+    const PathFacts facts = StatPath(p);
+    if (!facts.exists) continue;
+    const QDateTime& t = facts.modified;
     if (!latest.isValid() || t > latest) latest = t;
   }
   return latest;
@@ -22,11 +24,12 @@ QDateTime LatestModification(std::initializer_list<QString> paths) {
 
 QStringList TableFilesIn(const QString& dir, const QString& suffix) {
   QStringList out;
-  const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-  for (const QFileInfo& e : entries) {
-    if (e.isSymLink() || e.fileName().startsWith(QLatin1Char('.'))) continue;
-    if (e.suffix().compare(suffix, Qt::CaseInsensitive) != 0) continue;
-    out << e.fileName();
+  Result<std::vector<DirectoryEntry>> entries = ListDirectory(WithTrailingSlash(dir));
+  if (!entries) return out;
+  for (const DirectoryEntry& e : *entries) {
+    if (e.kind != EntryKind::File || e.link) continue;
+    if (QFileInfo(e.name).suffix().compare(suffix, Qt::CaseInsensitive) != 0) continue;
+    out << e.name;
   }
   // Case-insensitive first so "Films" and "films" sit together; the exact
   // comparison breaks ties, keeping the order total.
@@ -38,23 +41,25 @@ QStringList TableFilesIn(const QString& dir, const QString& suffix) {
 }
 
 QString CompanionFile(const QString& tableFile, std::initializer_list<const char*> suffixes) {
-  const QFileInfo info(tableFile);
-  const QDir dir = info.dir();
+  const QFileInfo info(tableFile);  // the name's parts only: the disk is reached through PathBytes
+  const QString dir = info.path() + u'/';
   const QString base = info.completeBaseName();
   // Try the usual spellings first, then any case.
   for (const char* s : suffixes) {
     const QString lower = QString::fromLatin1(s);
     for (const QString& candidate : {lower, lower.toUpper()}) {
-      const QString path = dir.filePath(base + QLatin1Char('.') + candidate);
-      if (QFileInfo(path).isFile()) return path;
+      const QString path = dir + base + QLatin1Char('.') + candidate;
+      if (IsRegularFile(path)) return path;
     }
   }
-  const QStringList entries = dir.entryList(QDir::Files);
-  for (const QString& name : entries) {
-    const QFileInfo e(name);
+  Result<std::vector<DirectoryEntry>> entries = ListDirectory(dir);
+  if (!entries) return QString();
+  for (const DirectoryEntry& entry : *entries) {
+    if (entry.kind != EntryKind::File) continue;
+    const QFileInfo e(entry.name);
     if (e.completeBaseName() != base) continue;
     for (const char* s : suffixes)
-      if (e.suffix().compare(QLatin1String(s), Qt::CaseInsensitive) == 0) return dir.filePath(name);
+      if (e.suffix().compare(QLatin1String(s), Qt::CaseInsensitive) == 0) return dir + entry.name;
   }
   return QString();
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/native_files.h"
 #include "common/paths.h"
 #include "indexer/tables/readers_p.h"
 
@@ -32,8 +33,8 @@ Kind KindOfConnect(const QString& connect) {
 // an OLE compound file (BIFF). Anything else goes to the BIFF reader, which
 // reports what is wrong with it.
 bool LooksLikeZip(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  QFile f;
+  if (!OpenFile(f, path, QIODevice::ReadOnly).ok()) return false;
   return f.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
@@ -134,8 +135,8 @@ Result<TableDirectory> OpenTableDirectory(const QString& dir) {
 }
 
 QStringList TableFiles(const QString& database, const QString& table) {
-  const QFileInfo info(database);
-  if (!info.isDir()) return info.isFile() ? QStringList{database} : QStringList();
+  const PathFacts info = StatPath(database);
+  if (!info.isDirectory) return info.isFile ? QStringList{database} : QStringList();
   const QString dir = WithTrailingSlash(database);
   for (const char* suffix : {"dbf", "db"}) {
     const QString file = TableFileNamed(dir, QLatin1String(suffix), table);

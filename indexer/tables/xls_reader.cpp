@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "common/native_files.h"
+#include "common/paths.h"
 #include "indexer/tables/biff_formulas_p.h"
 #include "indexer/tables/biff_preflight.h"
 #include "indexer/tables/compound_file_p.h"
@@ -190,13 +192,13 @@ std::vector<std::shared_ptr<const FormulaTexts>> FormulasBySheet(const std::vect
 }  // namespace
 
 Result<std::unique_ptr<TableDatabase>> OpenXlsWorkbook(const QString& path) {
-  if (!QFileInfo(path).isFile())
+  if (!IsRegularFile(path))
     return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
   Result<QByteArray> stream = ReadWorkbookStream(path);
   if (!stream) return stream.status();
   if (Status s = CheckBiffStream(path, *stream, kMaxCells); !s.ok()) return s;
   auto book = std::make_shared<Workbook>();
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = PathBytes(path);
   int rc = freexl_open(name.constData(), &book->handle);
   if (rc != FREEXL_OK) {
     book->handle = nullptr;  // the library frees its handle on failure

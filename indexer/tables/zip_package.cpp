@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/native_files.h"
+#include "common/paths.h"
+
 namespace tavik {
 
 ZipPartStream::~ZipPartStream() {
@@ -32,10 +35,10 @@ qint64 ZipPartStream::Read(char* buf, qint64 max) {
 }
 
 Result<std::unique_ptr<ZipPackage>> ZipPackage::Open(const QString& path) {
-  if (!QFileInfo(path).isFile())
+  if (!IsRegularFile(path))
     return Status::Error(ErrorKind::NotFound, path + QStringLiteral(": no such file"));
   int err = 0;
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = PathBytes(path);
   zip* archive = zip_open(name.constData(), ZIP_RDONLY, &err);
   if (!archive) {
     zip_error_t ze;

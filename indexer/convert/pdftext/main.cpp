@@ -1,10 +1,10 @@
 // tavik-pdftext -- FILE: the text of one PDF, read in a process of its own so the
 // indexer can stop a reading that takes too long. Writes the answer of
 // EncodePdfAnswer to standard output and exits 0; anything else is a failure.
-#include <QFile>
 #include <cstdio>
 #include <cstring>
 
+#include "common/paths.h"
 #include "indexer/convert/pdf_text.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: tavik-pdftext -- FILE\n", stderr);
     return 2;
   }
-  const QByteArray answer = tavik::EncodePdfAnswer(tavik::PdfToTextInProcess(QFile::decodeName(argv[2])));
+  const QByteArray answer = tavik::EncodePdfAnswer(tavik::PdfToTextInProcess(tavik::PathFromBytes(argv[2])));
   const bool written =
       std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout) == size_t(answer.size());
   return written && std::fflush(stdout) == 0 ? 0 : 1;

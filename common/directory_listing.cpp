@@ -1,13 +1,14 @@
 // Listings through readdir: the entry type the file system reports spares a
 // stat per entry; only links and file systems that report no type cost one.
-#include "indexer/directory_listing.h"
+#include "common/directory_listing.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <QFile>
 #include <cerrno>
-#include <cstring>
+
+#include "common/native_files.h"
+#include "common/paths.h"
 
 namespace tavik {
 namespace {
@@ -32,12 +33,12 @@ EntryKind KindOfNative(const char* path, unsigned char type) {
 }  // namespace
 
 Result<std::vector<DirectoryEntry>> ListDirectory(const QString& dir) {
-  const QByteArray native = QFile::encodeName(dir);
+  const QByteArray native = PathBytes(dir);
   DIR* handle = ::opendir(native.constData());
   if (!handle) {
     const int error = errno;
     return Status::Error(error == ENOENT ? ErrorKind::NotFound : ErrorKind::IoError,
-                         dir + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+                         dir + QStringLiteral(": ") + ErrorText(error));
   }
   std::vector<DirectoryEntry> entries;
   QByteArray path = native;
@@ -51,10 +52,12 @@ Result<std::vector<DirectoryEntry>> ListDirectory(const QString& dir) {
     path.truncate(prefix);
     path += e->d_name;
     DirectoryEntry entry;
-    const QByteArray bytes(e->d_name);
-    entry.name = QFile::decodeName(bytes);
-    entry.nameIsText = QFile::encodeName(entry.name) == bytes;
-    entry.kind = KindOfNative(path.constData(), e->d_type);
+    entry.name = PathFromBytes(e->d_name);
+    unsigned char type = e->d_type;
+    struct stat info;
+    if (type == DT_UNKNOWN && ::lstat(path.constData(), &info) == 0) type = IFTODT(info.st_mode);
+    entry.kind = KindOfNative(path.constData(), type);
+    entry.link = type == DT_LNK;
     entries.push_back(std::move(entry));
   }
   ::closedir(handle);
@@ -63,15 +66,15 @@ Result<std::vector<DirectoryEntry>> ListDirectory(const QString& dir) {
 
 EntryKind KindOfPath(const QString& path) {
   // A trailing "/" would make lstat follow a link to a directory.
-  QByteArray native = QFile::encodeName(path);
+  QByteArray native = PathBytes(path);
   while (native.size() > 1 && native.endsWith('/')) native.chop(1);
   return KindOfNative(native.constData(), DT_UNKNOWN);
 }
 
 std::optional<FileStamp> FileStampOf(const QString& path) {
-  struct stat info;
-  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
-  return FileStamp{QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec), static_cast<qint64>(info.st_size)};
+  const PathFacts facts = StatPath(path);
+  if (!facts.exists) return std::nullopt;
+  return FileStamp{facts.modified, facts.size};
 }
 
 }  // namespace tavik

@@ -20,11 +20,10 @@ enum class EntryKind {
 };
 
 struct DirectoryEntry {
+  // The name's text by PathFromBytes: any bytes, UTF-8 or not, name the file again.
   QString name;
   EntryKind kind = EntryKind::Other;
-  // False when the name's bytes are not valid in the file-name encoding (UTF-8):
-  // its text is lossy, so the path built from it names no file.
-  bool nameIsText = true;
+  bool link = false;  // the name is a symbolic link
 };
 
 // The entries of dir (a path ending in "/"), "." and ".." and hidden names left
