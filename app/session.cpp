@@ -164,8 +164,10 @@ bool Session::OpenPersonal(const std::function<void()>& showQueries) {
     m_options->SetStore(m_optionsStore.get());
     m_options->InitFT();
   }
-  (void)m_personal->LoadQueries(Queries);
-  (void)m_wordIndex->LoadSources();
+  if (!m_personal->LoadQueries(Queries))
+    m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_personal->LastError()), kOutputLog);
+  if (!m_wordIndex->LoadSources())
+    m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_wordIndex->LastError()), kOutputLog);
   QueryCapacity = int(Queries.size());
   if (showQueries) showQueries();
   m_wordIndex->PruneSources();

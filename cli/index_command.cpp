@@ -185,7 +185,10 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   if (!stopWords.OpenStopWordsDb(state.SetupDir))
     log.LogMessage(StopWordsUnavailable(state.SetupDir), kOutputLog);
   PersonalStore personal(log, wordIndex);
-  personal.OpenPersonalDb(state.SetupDir);
+  if (!personal.OpenPersonalDb(state.SetupDir))
+    log.LogMessage(QStringLiteral("WARNING: ") + StoreFailureReason(personal.LastError()) +
+                       QStringLiteral(": the default extension lists are used."),
+                   kOutputLog);
   PersonalOptionsStore optionsStore(personal);
   SystemClock clock;
   Options options(state, log, clock, personal.IsOpen() ? &optionsStore : nullptr);

@@ -31,7 +31,11 @@ int RunQueriesCommand(Context& ctx, const QStringList& args) {
     return kExitFailure;
   }
   std::vector<QueryRecord> queries;
-  (void)personal.LoadQueries(queries);  // false only when nothing is saved
+  if (!personal.LoadQueries(queries)) {
+    ctx.err << "tavik-cli: cannot read the saved queries in " << ctx.setupDir << ": "
+            << StoreFailureReason(personal.LastError()) << '\n';
+    return kExitFailure;
+  }
   MemoryTree tree;
   ResultTree results(queries, tree, index, personal, log);
   for (size_t i = 0; i < queries.size(); ++i) results.AddQueryNodes(queries[i], int(i) + 1);

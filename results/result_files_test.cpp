@@ -121,7 +121,7 @@ TEST_F(ResultFilesTest, MovingAQueryMovesEachFileAndTheIndexTreeAndRestoreRecord
                               At(Source(book, QStringLiteral("Sheet2")))}));
   log.messages.clear();
   m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Move);
-  m_index.LoadSources();  // what the move command does after the files moved
+  EXPECT_TRUE(m_index.LoadSources());  // what the move command does after the files moved
 
   EXPECT_EQ(Logged(), (QStringList{QStringLiteral("Moving ") + book, QStringLiteral("Moving ") + note,
                                    QStringLiteral("Moving completed.")}));
@@ -195,7 +195,7 @@ TEST_F(ResultFilesTest, RestoreMovesBackWhatItCanAndKeepsTheRecordOfWhatFailed) 
   const QString b = File(QStringLiteral("b"), QStringLiteral("y.txt"), "y");
   QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(Source(a)), At(Source(b))}));
   m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Move);
-  m_index.LoadSources();
+  EXPECT_TRUE(m_index.LoadSources());
   Write(b, "a new file took its place");  // y.txt cannot come back
   log.messages.clear();
 

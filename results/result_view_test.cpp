@@ -56,8 +56,8 @@ TEST_F(ResultViewTest, ANodeResolvesToItsFileOrTableRecordAndAQueryNodeToNothing
   EXPECT_EQ(ResolveViewTarget(m_tree, m_index, ResultNode(q, 0), state).kind, ViewTarget::AlreadyShown);
 
   // A source that left the index shows nothing.
-  m_index.DeleteSource(file, kFileTableName);
-  m_index.LoadSources();
+  EXPECT_TRUE(m_index.DeleteSource(file, kFileTableName));
+  EXPECT_TRUE(m_index.LoadSources());
   EXPECT_EQ(ResolveViewTarget(m_tree, m_index, ResultNode(q, 0), ViewState{}).kind, ViewTarget::Nothing);
 }
 

@@ -181,9 +181,9 @@ TEST_F(QueryExecutionTest, FoundQueriesAreSavedAndAFailedSaveIsAWarning) {
 TEST_F(QueryExecutionTest, StopEndsTheSearchAndTheFoundLocationsAreKept) {
   for (const QString& word : {QStringLiteral("widget"), QStringLiteral("gadget")}) {
     const qint64 id = t.AddSource(t.Dir() + word + QStringLiteral(".xls"), QStringLiteral("Sheet1"));
-    t.index.Begin();
+    EXPECT_TRUE(t.index.Begin());
     for (int r = 0; r < 5000; ++r) t.AddWords(id, {word}, 0, r);
-    t.index.Commit();
+    EXPECT_TRUE(t.index.Commit());
   }
   state.QueryType = kAnyWords;
   exec.tab.chkMaxResIgnore = true;

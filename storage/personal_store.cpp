@@ -224,14 +224,13 @@ bool PersonalStore::LoadExtensionLists(QStringList& available, QStringList& inde
 
 bool PersonalStore::SaveExtensionLists(const QStringList& available, const QStringList& indexed) {
   Transaction transaction(m_db);
-  DeleteAllExtensions(kIndexExtTable);
-  DeleteAllExtensions(kAvailableExtTable);
+  // A list whose table cannot be emptied is not written: it would be doubled.
   bool failed = false;
-  if (!WriteExtensions(kIndexExtTable, indexed)) {
+  if (!DeleteAllExtensions(kIndexExtTable) || !WriteExtensions(kIndexExtTable, indexed)) {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to save index extensions."), kOutputLog);
     failed = true;
   }
-  if (!WriteExtensions(kAvailableExtTable, available)) {
+  if (!DeleteAllExtensions(kAvailableExtTable) || !WriteExtensions(kAvailableExtTable, available)) {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to save available extensions."), kOutputLog);
     failed = true;
   }
@@ -380,7 +379,6 @@ bool PersonalStore::LoadQueries(std::vector<QueryRecord>& queries) {
       },
       error);
   if (!read) return Fail(error);
-  if (rows.empty()) return false;
   for (auto& [id, query] : rows) {
     if (!LoadQueryLocations(id, query)) continue;  // nothing to show for it
     LoadQueryWords(id, query);
@@ -496,8 +494,8 @@ bool PersonalStore::GetRestoreRecords(const QString& newPath, QStringList& oldPa
   return !oldPaths.isEmpty();
 }
 
-void PersonalStore::DeleteRestoreRecords(const QString& newPath) {
-  Run(kDeleteRestores, [&](Statement& st) { return st.BindAll(newPath); });
+bool PersonalStore::DeleteRestoreRecords(const QString& newPath) {
+  return Run(kDeleteRestores, [&](Statement& st) { return st.BindAll(newPath); });
 }
 
 bool PersonalStore::DeleteRestoreRecord(const QString& oldPath, const QString& newPath,

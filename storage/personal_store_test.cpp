@@ -68,7 +68,7 @@ class PersonalStoreTest : public ::testing::Test {
   }
   std::vector<QueryRecord> Loaded() {
     std::vector<QueryRecord> queries;
-    m_store.LoadQueries(queries);
+    EXPECT_TRUE(m_store.LoadQueries(queries));
     return queries;
   }
 
@@ -88,7 +88,7 @@ TEST_F(PersonalStoreTest, ANewStoreHasTheDefaultListsAndNoQueries) {
   EXPECT_EQ(available.last(), QStringLiteral(".ods"));
 
   std::vector<QueryRecord> queries(3);
-  EXPECT_FALSE(m_store.LoadQueries(queries));
+  EXPECT_TRUE(m_store.LoadQueries(queries)) << "no saved query is no failure";
   EXPECT_TRUE(queries.empty());
 
   QFile file(StorePath());
@@ -338,7 +338,7 @@ TEST_F(PersonalStoreTest, RestoreRecordsByDepositDirectory) {
   ASSERT_TRUE(m_store.DeleteRestoreRecord(QStringLiteral("/home/a/"), deposit, QStringLiteral("x'1.txt")));
   ASSERT_TRUE(m_store.GetRestoreRecords(deposit, oldPaths, sources));
   EXPECT_EQ(sources, QStringList{QStringLiteral("y;2.txt")});
-  m_store.DeleteRestoreRecords(deposit);
+  ASSERT_TRUE(m_store.DeleteRestoreRecords(deposit));
   EXPECT_FALSE(m_store.HasRestoreRecord(deposit));
   EXPECT_TRUE(m_store.HasRestoreRecord(QStringLiteral("/other/")));
 }

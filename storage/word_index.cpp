@@ -214,12 +214,12 @@ bool WordIndex::CreateWordIndexDb(const QString& path) {
 bool WordIndex::OpenWordIndexDb(const QString& setupDir) {
   CloseWordIndexDb();
   const QString path = setupDir + kStoreName;
-  CreateWordIndexDb(path);
+  if (!CreateWordIndexDb(path)) return false;
   if (Status s = m_db.Open(m_engine, path, m_password, OpenMode::ReadWrite); !s.ok()) return Fail(s);
   // The indexer commits once per source.
   if (Status s = m_db.TuneForManyWrites(); !s.ok()) m_lastError = s;
   if (Status s = AddStampColumns(m_db); !s.ok()) m_lastError = s;
-  LoadSources();
+  ReadSources();
   return true;
 }
 
@@ -239,7 +239,7 @@ bool WordIndex::SetIndexWordsVersion(int version, const QDateTime& sourcesUpdate
   if (s.ok()) s = m_db.SetSchemaVersion(version);
   if (s.ok()) s = transaction.Commit();
   if (!s.ok()) return Fail(s);
-  LoadSources();
+  ReadSources();
   return true;
 }
 
@@ -370,7 +370,7 @@ bool WordIndex::InsertSource(const QString& source, const QString& tableName, co
                          modified.isValid() ? StoredDate(modified) : QString(), size);
   if (s.ok()) s = st->Run();
   if (!s.ok()) return Fail(s);
-  if (m_sourcesStale) return LoadSources(), true;
+  if (m_sourcesStale) return ReadSources(), true;
   // Same result as a reload: the new row has the highest Id, so it goes last.
   SourceRecord record{m_db.LastInsertId(), source, tableName, now};
   record.modified = modified.isValid() ? modified.toLocalTime() : QDateTime();
@@ -388,7 +388,7 @@ bool WordIndex::StampSource(const QString& source, const QString& tableName, con
   if (s.ok()) s = st->Run();
   if (!s.ok()) return Fail(s);
   if (m_db.Changes() == 0) return false;
-  if (m_sourcesStale) return LoadSources(), true;
+  if (m_sourcesStale) return ReadSources(), true;
   for (SourceRecord& record : m_sources) {
     if (record.Source != source || record.TableName != tableName) continue;
     record.lastUpdated = when.toLocalTime();
@@ -405,7 +405,7 @@ bool WordIndex::TouchSource(const QString& source, const QString& tableName, con
   if (s.ok()) s = st->Run();
   if (!s.ok()) return Fail(s);
   if (m_db.Changes() == 0) return false;
-  if (m_sourcesStale) return LoadSources(), true;
+  if (m_sourcesStale) return ReadSources(), true;
   for (SourceRecord& record : m_sources) {
     if (record.Source == source && record.TableName == tableName) record.lastUpdated = when.toLocalTime();
   }
@@ -591,7 +591,7 @@ bool WordIndex::LocationCursor::Next(Location& out) {
 
 // ---- the in-memory source table ----
 
-bool WordIndex::LoadSources() {
+bool WordIndex::ReadSources() {
   m_sources.clear();
   m_sourceIndex.clear();
   m_sourcesStale = false;
@@ -609,7 +609,7 @@ bool WordIndex::LoadSources() {
   }
   st->Reset();
   IndexSources();
-  return !m_sources.empty();
+  return true;
 }
 
 void WordIndex::IndexSources() {
@@ -659,7 +659,7 @@ int WordIndex::PruneSources(const QString& under) {
     }
     ++removed;
   }
-  if (removed > 0 || m_sourcesStale) LoadSources();
+  if (removed > 0 || m_sourcesStale) ReadSources();
   return removed;
 }
 

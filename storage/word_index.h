@@ -49,20 +49,20 @@ class WordIndex {
   // setupDir + "WordIndex.mdb": created first when missing (CreateWordIndexDb), then
   // opened and Sources loaded. False when the store cannot be opened (wrong password
   // included; the file is left as it was).
-  bool OpenWordIndexDb(const QString& setupDir);
+  [[nodiscard]] bool OpenWordIndexDb(const QString& setupDir);
   // Always true.
   bool CloseWordIndexDb();
   bool IsOpen() const { return m_db.IsOpen(); }
   // Creates the store with its three tables and indexes when no file of that path
   // exists, logging "Creating Table <name>..." and "Completed." to the output log per
   // table. True when the file exists afterwards.
-  bool CreateWordIndexDb(const QString& path);
+  [[nodiscard]] bool CreateWordIndexDb(const QString& path);
 
   // Writes of one source go in one transaction: the indexer wraps each source in
   // Begin/Commit so the index never holds half a source. Nested calls are savepoints.
-  bool Begin();
-  bool Commit();
-  bool Rollback();
+  [[nodiscard]] bool Begin();
+  [[nodiscard]] bool Commit();
+  [[nodiscard]] bool Rollback();
 
   // True when inserted; false when the word (in any letter case) is already there,
   // is longer than 50 characters, or the insert failed. The first spelling is kept.
@@ -73,7 +73,7 @@ class WordIndex {
   Result<qint64> FindWordId(const QString& word);
   // AddWord then GetWordId, folding the word once and sparing the lookup when the
   // word was new: the bulk path of index creation.
-  qint64 AddWordGetId(const QString& word);
+  [[nodiscard]] qint64 AddWordGetId(const QString& word);
   // The stored spelling, or "-1".
   QString GetWordById(qint64 id);
 
@@ -83,29 +83,31 @@ class WordIndex {
   // `changed` and refresh Sources. Otherwise `changed` is false and nothing is
   // written (but a row without a recorded time learns it). An invalid `modified`
   // only makes sure the row exists. False on an engine error.
-  bool AddOrUpdateSource(const QString& source, const QString& tableName, const QDateTime& modified,
-                         bool& changed, qint64 size = -1);
+  [[nodiscard]] bool AddOrUpdateSource(const QString& source, const QString& tableName,
+                                       const QDateTime& modified, bool& changed, qint64 size = -1);
   // The source's Id, or -1.
   qint64 GetSourceId(const QString& source, const QString& tableName);
   // The stored LastUpdated; an invalid QDateTime when there is no such row.
   QDateTime GetSourceLastUpdated(const QString& source, const QString& tableName);
   // Sets LastUpdated (the indexer marks an unfinished source with the zero date so
   // the next run indexes it again). False when no row was changed.
-  bool SetSourceLastUpdated(const QString& source, const QString& tableName, const QDateTime& when);
+  [[nodiscard]] bool SetSourceLastUpdated(const QString& source, const QString& tableName,
+                                          const QDateTime& when);
   // Sources is stale after these until the caller runs LoadSources.
-  bool DeleteSource(const QString& source, const QString& tableName);
-  bool RenameSource(const QString& newSource, const QString& oldSource, const QString& tableName);
+  [[nodiscard]] bool DeleteSource(const QString& source, const QString& tableName);
+  [[nodiscard]] bool RenameSource(const QString& newSource, const QString& oldSource,
+                                  const QString& tableName);
   // Logs its own failures to the output log; the result only tells PruneSources.
-  bool DeleteSourceLocations(const QString& source, const QString& tableName);
+  [[nodiscard]] bool DeleteSourceLocations(const QString& source, const QString& tableName);
 
   // True also when the row already exists; false on an engine error.
-  bool AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
+  [[nodiscard]] bool AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
   // One row of tblWordLocation: word, source, field, record.
   using LocationRow = std::array<qint64, 4>;
   // AddWordLocation for many rows at once (rows already stored are skipped), in
   // statements of many rows each: the bulk path of index creation. False on an
   // engine error; the rows before the failing statement stay.
-  bool AddWordLocations(const std::vector<LocationRow>& rows);
+  [[nodiscard]] bool AddWordLocations(const std::vector<LocationRow>& rows);
   // The row's Id, or -1.
   qint64 FindWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
   // Every stored location of the word (Label empty), in (Source, Field, Record)
@@ -144,8 +146,8 @@ class WordIndex {
   int PruneSources(const QString& under = QString());
 
   // Rebuilds Sources from tblSources in Id order. False (and no sources) when the
-  // table is empty or cannot be read.
-  bool LoadSources();
+  // table cannot be read; an empty table is no failure.
+  [[nodiscard]] bool LoadSources() { return ReadSources(); }
   const std::vector<SourceRecord>& Sources() const { return m_sources; }
   int SourceCount() const { return static_cast<int>(m_sources.size()); }
   // 0-based position in Sources of the entry with that id, or -1.
@@ -161,7 +163,7 @@ class WordIndex {
   int IndexWordsVersion();
   // Records `version` and sets every source's LastUpdated to `sourcesUpdated` (the
   // indexer passes the date that means never indexed), in one transaction.
-  bool SetIndexWordsVersion(int version, const QDateTime& sourcesUpdated);
+  [[nodiscard]] bool SetIndexWordsVersion(int version, const QDateTime& sourcesUpdated);
 
   // Row counts of tblWords, tblSources and tblWordLocation.
   Result<WordIndexCounts> Counts();
@@ -187,6 +189,9 @@ class WordIndex {
   bool StampSource(const QString& source, const QString& tableName, const QDateTime& when,
                    const QDateTime& modified, qint64 size);
   void IndexSources();
+  // LoadSources for the store's own reloads after a write: a failure is left in
+  // LastError, and the write it follows stands.
+  bool ReadSources();
 
   LogSink& m_log;
   QString m_password;

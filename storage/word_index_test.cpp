@@ -311,7 +311,7 @@ TEST_F(WordIndexTest, LastUpdatedIsStoredAsIsoText) {
 }
 
 TEST_F(WordIndexTest, TheSourceTableInMemory) {
-  EXPECT_FALSE(m_index.LoadSources()) << "an empty table loads nothing";
+  EXPECT_TRUE(m_index.LoadSources()) << "an empty table is no failure";
   EXPECT_EQ(m_index.SourceCount(), 0);
   const qint64 a = AddSource(QStringLiteral("/data/a.txt"));
   const qint64 b = AddSource(QStringLiteral("/data/db.mdb"), QStringLiteral("Orders"));

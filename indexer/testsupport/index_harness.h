@@ -26,6 +26,7 @@
 #include "options/source_tests.h"
 #include "storage/personal_store.h"
 #include "storage/records.h"
+#include "storage/testsupport/failing_engine.h"
 #include "storage/word_index.h"
 
 namespace tavik::test {
@@ -73,7 +74,7 @@ struct IndexHarness {
     state.SetupDir = work.path() + u'/';
     state.SearchDir = root();
     wordIndex.SetPathProbe([](const QString& path) { return ProbeSourcePath(path); });
-    wordIndex.OpenWordIndexDb(state.SetupDir);
+    EXPECT_TRUE(wordIndex.OpenWordIndexDb(state.SetupDir));
     creation.SetButtons(&buttons);
   }
 
@@ -108,7 +109,7 @@ struct IndexHarness {
     std::set<Place> places;
     const qint64 id = wordIndex.GetWordId(word);
     if (id < 0) return places;
-    wordIndex.LoadSources();
+    EXPECT_TRUE(wordIndex.LoadSources());
     for (const Location& l : wordIndex.GetWordLocations(id))
       places.insert(Spell(wordIndex.GetWordById(id), l));
     return places;
@@ -125,7 +126,7 @@ struct IndexHarness {
   // Everything the index holds (words by id until a long run of missing ids).
   std::set<Place> Everything() {
     std::set<Place> all;
-    wordIndex.LoadSources();
+    EXPECT_TRUE(wordIndex.LoadSources());
     int misses = 0;
     for (qint64 id = 1; misses < 200; ++id) {
       const QString word = wordIndex.GetWordById(id);
@@ -164,7 +165,9 @@ struct IndexHarness {
   RecordingLog log;
   CountingPump pump;
   ScriptedPrompt prompt;
-  WordIndex wordIndex{log};
+  // Passes everything through until a test arms it to fail a write.
+  FailingEngine engine{LocalSqlEngine()};
+  WordIndex wordIndex{log, StorePassword(), engine};
   ConversionService converter{TestConverterSettings(work.path())};
   ListDatasources datasources;
   NoShares shares;

@@ -142,7 +142,9 @@ void ResultsController::menuSearchResultMove_Click() {
     const NodeRef node = SelectedNode();
     m_session.log().LogMessage(QStringLiteral("Move Item : ") + node.text, kOutputLog);
     m_files->CopyMoveSelected(node, ResultFiles::Mode::Move);
-    (void)m_session.wordIndex().LoadSources();
+    if (!m_session.wordIndex().LoadSources())
+      m_session.log().LogMessage(QStringLiteral("ERROR: ") + m_session.wordIndex().LastError().message(),
+                                 kOutputLog);
   });
 }
 

@@ -61,7 +61,8 @@ class ResultsControllerTest : public QObject {
   }
   qint64 Source(const QString& path, const QString& table = kFileTableName) {
     bool changed = false;
-    m_session->wordIndex().AddOrUpdateSource(path, table, QDateTime::currentDateTime(), changed);
+    if (!m_session->wordIndex().AddOrUpdateSource(path, table, QDateTime::currentDateTime(), changed))
+      qFatal("cannot add the source %s", qPrintable(path));
     return m_session->wordIndex().GetSourceId(path, table);
   }
   // Adds a query as the search does: nodes, then the list.

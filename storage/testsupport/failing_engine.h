@@ -23,6 +23,8 @@ class FailingEngine final : public SqlEngine {
   }
   // Whether the armed write has failed.
   bool Failed() const { return m_count->failed; }
+  // The writes run since the engine was last armed (or made).
+  int Writes() const { return m_count->writes; }
 
   QString Name() const override { return m_inner.Name(); }
   Status SelfCheck() const override { return m_inner.SelfCheck(); }
@@ -46,7 +48,7 @@ class FailingEngine final : public SqlEngine {
     bool failed = false;
     // True when this write is the one to fail.
     bool Strike() {
-      if (failAt <= 0 || ++writes != failAt) return false;
+      if (++writes != failAt || failAt <= 0) return false;
       failed = true;
       return true;
     }
@@ -79,7 +81,8 @@ class FailingEngine final : public SqlEngine {
       if (m_write && first && m_count->Strike()) {
         m_inner->Rewind();
         m_started = false;
-        return Status::Error(ErrorKind::IoError, QStringLiteral("disk I/O error (injected) (in: %1)").arg(Sql()));
+        return Status::Error(ErrorKind::IoError,
+                             QStringLiteral("disk I/O error (injected) (in: %1)").arg(Sql()));
       }
       Result<bool> row = m_inner->Step();
       if (!row.ok() || !*row) m_started = false;
