@@ -32,7 +32,9 @@ QStringList WordStream(int count) {
 }
 
 struct Store {
-  Store() { index.OpenWordIndexDb(dir.path() + QLatin1Char('/')); }
+  Store() {
+    if (!index.OpenWordIndexDb(dir.path() + QLatin1Char('/'))) std::abort();
+  }
   QTemporaryDir dir;
   NullLog log;
   WordIndex index{log, QStringLiteral("bench")};
