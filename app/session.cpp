@@ -13,6 +13,7 @@
 #include "lan/lan_search.h"
 #include "lan/missing_mounts.h"
 #include "lan/network_resources.h"
+#include "lan/source_probe.h"
 #include "options/clock.h"
 #include "options/options.h"
 #include "options/volumes.h"
@@ -229,8 +230,10 @@ bool Session::OpenPersonal(const std::function<void()>& showQueries) {
     return false;
   }
   if (m_options) LoadOptions();
-  (void)m_personal->LoadQueries(Queries);
-  (void)m_wordIndex->LoadSources();
+  if (!m_personal->LoadQueries(Queries))
+    m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_personal->LastError()), kOutputLog);
+  if (!m_wordIndex->LoadSources())
+    m_log.LogMessage(QStringLiteral("ERROR: ") + StoreFailureReason(m_wordIndex->LastError()), kOutputLog);
   if (showQueries) showQueries();
   m_wordIndex->PruneSources();
   return true;

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <random>
 
 #include "common/ports.h"
@@ -31,21 +32,28 @@ QStringList WordStream(int count) {
 }
 
 struct Store {
-  Store() { index.OpenWordIndexDb(dir.path() + QLatin1Char('/')); }
+  Store() {
+    if (!index.OpenWordIndexDb(dir.path() + QLatin1Char('/'))) std::abort();
+  }
   QTemporaryDir dir;
   NullLog log;
   WordIndex index{log, QStringLiteral("bench")};
 };
 
+// A failed write would make the figures meaningless: the run stops.
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
 void IndexSource(WordIndex& index, const QStringList& words, int source) {
   bool changed = false;
   const QString path = QStringLiteral("/bench/source%1.txt").arg(source);
-  index.AddOrUpdateSource(path, kFileTableName, QDateTime::currentDateTime(), changed);
+  Check(index.AddOrUpdateSource(path, kFileTableName, QDateTime::currentDateTime(), changed));
   const qint64 sourceId = index.GetSourceId(path, kFileTableName);
   for (const QString& word : words) {
     index.AddWord(word);
     const qint64 wordId = index.GetWordId(word);
-    index.AddWordLocation(wordId, sourceId, 0, 0);
+    Check(index.AddWordLocation(wordId, sourceId, 0, 0));
   }
 }
 
@@ -53,12 +61,12 @@ void BM_WritesInOneTransaction(benchmark::State& state) {
   Store store;
   const QStringList words = WordStream(kWordsPerSource * 64);
   int source = 0;
-  store.index.Begin();
+  Check(store.index.Begin());
   for (auto _ : state) {
     const int slice = source % 64;
     IndexSource(store.index, words.mid(slice * kWordsPerSource, kWordsPerSource), source++);
   }
-  store.index.Commit();
+  Check(store.index.Commit());
   state.SetItemsProcessed(state.iterations() * kWordsPerSource);
 }
 BENCHMARK(BM_WritesInOneTransaction)->Unit(benchmark::kMillisecond);
@@ -69,9 +77,9 @@ void BM_WritesCommittedPerSource(benchmark::State& state) {
   int source = 0;
   for (auto _ : state) {
     const int slice = source % 64;
-    store.index.Begin();
+    Check(store.index.Begin());
     IndexSource(store.index, words.mid(slice * kWordsPerSource, kWordsPerSource), source++);
-    store.index.Commit();
+    Check(store.index.Commit());
   }
   state.SetItemsProcessed(state.iterations() * kWordsPerSource);
 }
@@ -81,16 +89,16 @@ BENCHMARK(BM_WritesCommittedPerSource)->Unit(benchmark::kMillisecond);
 void BM_GetWordLocations(benchmark::State& state) {
   Store store;
   const int sources = static_cast<int>(state.range(0));
-  store.index.Begin();
+  Check(store.index.Begin());
   store.index.AddWord(QStringLiteral("common"));
   const qint64 common = store.index.GetWordId(QStringLiteral("common"));
   const QStringList filler = WordStream(50);
   for (int s = 0; s < sources; ++s) {
     IndexSource(store.index, filler, s);
-    store.index.AddWordLocation(
-        common, store.index.GetSourceId(QStringLiteral("/bench/source%1.txt").arg(s), kFileTableName), 0, 0);
+    Check(store.index.AddWordLocation(
+        common, store.index.GetSourceId(QStringLiteral("/bench/source%1.txt").arg(s), kFileTableName), 0, 0));
   }
-  store.index.Commit();
+  Check(store.index.Commit());
   for (auto _ : state) benchmark::DoNotOptimize(store.index.GetWordLocations(common));
   state.SetItemsProcessed(state.iterations() * sources);
 }

@@ -180,7 +180,10 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
     return kExitFailure;
   }
   if (!session.OpenStopWordsStore()) log.LogMessage(StopWordsUnavailable(state.SetupDir), kOutputLog);
-  (void)session.OpenPersonalStore(StoreOpening::CreateWhenMissing);  // without it: the default lists
+  if (const Status personal = session.OpenPersonalStore(StoreOpening::CreateWhenMissing); !personal.ok())
+    log.LogMessage(QStringLiteral("WARNING: ") + StoreFailureReason(personal) +
+                       QStringLiteral(": the default extension lists are used."),
+                   kOutputLog);
   session.MakeEngines();
   session.LoadOptions();
   {

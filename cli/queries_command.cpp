@@ -30,7 +30,11 @@ int RunQueriesCommand(Context& ctx, const QStringList& args) {
     return kExitFailure;
   }
   std::vector<QueryRecord>& queries = session.Queries;
-  (void)session.personal().LoadQueries(queries);  // false only when nothing is saved
+  if (!session.personal().LoadQueries(queries)) {
+    ctx.err << "tavik-cli: cannot read the saved queries in " << ctx.setupDir << ": "
+            << StoreFailureReason(session.personal().LastError()) << '\n';
+    return kExitFailure;
+  }
   MemoryTree tree;
   ResultTree results(queries, tree, session.wordIndex(), session.personal(), reading.log);
   for (size_t i = 0; i < queries.size(); ++i) results.AddQueryNodes(queries[i], int(i) + 1);

@@ -135,8 +135,11 @@ DocumentIndexer::Outcome DocumentIndexer::ReadAndIndex(const QString& path, cons
     }
     document = std::move(*opened);
     workFile = m_converter.TextWorkFile();
-    (void)m_converter.SaveAsText(*document, workFile);
-    (void)reader.OpenWorkFile(workFile);
+    // A text that cannot be saved or read back reads as empty, so the document
+    // counts as not indexed and is tried again; the log says why.
+    Status converted = m_converter.SaveAsText(*document, workFile);
+    if (converted.ok()) converted = reader.OpenWorkFile(workFile);
+    if (!converted.ok()) m_ctx.Log(FilePassedOverWarning(path, converted));
     feed = std::make_unique<ChunkFeed>(reader, *m_ctx.vocabulary);
   }
   log.ProgressStart(kIndexLog);

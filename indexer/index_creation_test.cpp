@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 #include "common/paths.h"
 #include "indexer/document_indexer.h"
@@ -456,7 +457,7 @@ TEST(IndexCreation, AbortAtEveryPointLeavesAConsistentIndex) {
     EXPECT_EQ(h.buttons.states.back(), std::make_pair(true, false));
 
     // Sources counted as up to date hold all their words.
-    h.wordIndex.LoadSources();
+    EXPECT_TRUE(h.wordIndex.LoadSources());
     const std::set<Place> partial = Normalized(h);
     for (const SourceRecord& s : h.wordIndex.Sources()) {
       if (s.lastUpdated == NeverIndexed()) continue;
@@ -471,6 +472,55 @@ TEST(IndexCreation, AbortAtEveryPointLeavesAConsistentIndex) {
     }
 
     h.pump.onPump = nullptr;
+    h.Create();
+    EXPECT_EQ(Normalized(h), complete) << k;
+  }
+}
+
+// A write to the word index that fails (a full disk) at any point of a creation:
+// the log says so, no source whose words did not all get written counts as
+// indexed, and the next creation completes the index.
+TEST(IndexCreation, AFailedWriteAtEveryPointLeavesNoSourceHalfIndexed) {
+  auto build = [](IndexHarness& h) {
+    h.Write(QStringLiteral("a.txt"), "first file words\nsecond line here\n", Past());
+    h.Write(QStringLiteral("b.txt"), "second file\n", Past());
+    h.Write(QStringLiteral("s1/t/people.dbf"),
+            DbaseTable({{"NAME", 'C', 12}}, {{"carrot cake"}, {"apple pie"}}), Past());
+  };
+  IndexHarness reference;
+  build(reference);
+  reference.engine.FailWrite(0);  // only counts
+  reference.Create();
+  const std::set<Place> complete = Normalized(reference);
+  const int writes = reference.engine.Writes();
+  ASSERT_GT(writes, 5);
+
+  for (int k = 1; k <= writes; ++k) {
+    IndexHarness h;
+    build(h);
+    h.engine.FailWrite(k);
+    h.Create();
+    ASSERT_TRUE(h.engine.Failed()) << k;
+    const QStringList log = h.log.Texts();
+    EXPECT_TRUE(
+        std::any_of(log.begin(), log.end(), [](const QString& m) { return m.startsWith(u"ERROR: "); }))
+        << k << " " << log.join(u'|').toStdString();
+    EXPECT_FALSE(h.state.IndexBusy);
+
+    EXPECT_TRUE(h.wordIndex.LoadSources());
+    const std::set<Place> partial = Normalized(h);
+    for (const SourceRecord& s : h.wordIndex.Sources()) {
+      if (s.lastUpdated == NeverIndexed()) continue;
+      QString source = s.source;
+      source.replace(h.root(), QStringLiteral("<root>/"));
+      for (const Place& p : complete) {
+        if (std::get<1>(p) == source && std::get<2>(p) == s.tableName) {
+          EXPECT_TRUE(partial.count(p))
+              << k << " " << source.toStdString() << " " << std::get<0>(p).toStdString();
+        }
+      }
+    }
+
     h.Create();
     EXPECT_EQ(Normalized(h), complete) << k;
   }

@@ -36,7 +36,11 @@ void IndexWriter::DeleteSourceLocations(const QString& source, const QString& ta
     const qint64 id = m_wordIndex.GetSourceId(source, table);
     if (m_rowSources.remove(id)) std::erase_if(m_rows, [id](const Row& row) { return row.source == id; });
   }
-  m_wordIndex.DeleteSourceLocations(source, table);
+  // Old locations left beside the new ones would be words the source no longer
+  // has: the source must be read again.
+  if (!m_wordIndex.DeleteSourceLocations(source, table) && source == m_currentSource &&
+      table == m_currentTable)
+    m_currentFailed = true;
 }
 
 void IndexWriter::BeginSource() {
@@ -45,14 +49,16 @@ void IndexWriter::BeginSource() {
 }
 
 void IndexWriter::EndSource(const QString& source, const QString& table, bool complete) {
+  const bool failed = m_currentFailed;
   m_currentSource.clear();
   m_currentTable.clear();
-  if (!complete && m_wordIndex.IsOpen()) m_wordIndex.SetSourceLastUpdated(source, table, NeverIndexed());
+  m_currentFailed = false;
+  if ((!complete || failed) && m_wordIndex.IsOpen()) MarkNeverIndexed(source, table);
   if (m_rows.size() >= kBatchRows) CommitBatch();
 }
 
-void IndexWriter::AddNewWords() {
-  if (m_newWords.empty()) return;
+bool IndexWriter::AddNewWords() {
+  if (m_newWords.empty()) return true;
   // In order of spelling, so the unique index on words is written in one sweep;
   // among spellings of one word the first seen goes first and is the one kept. A
   // word stored already is refused by the unique key and then found.
@@ -68,8 +74,10 @@ void IndexWriter::AddNewWords() {
   }
   std::sort(order.begin(), order.end());
   std::vector<qint64> ids(m_newWords.size(), kUnknown);
+  bool saved = true;
   for (const auto& [prefix, i] : order) {
     ids[i] = m_wordIndex.AddWordGetId(m_newWords[i]);
+    saved = saved && ids[i] >= 0;
     if (ids[i] < 0)
       m_log.LogMessage(
           QStringLiteral("ERROR: failed to save word -> <") + m_newWords[i] + QStringLiteral(">."),
@@ -83,10 +91,11 @@ void IndexWriter::AddNewWords() {
     for (qint64& id : keyIds) resolve(id);
   for (Row& row : m_rows) resolve(row.word);
   m_newWords.clear();
+  return saved;
 }
 
 void IndexWriter::WriteRows() {
-  AddNewWords();
+  bool written = AddNewWords();
   if (m_rows.empty()) return;
   QSet<qint64> gone;
   for (const qint64 source : std::as_const(m_rowSources))
@@ -98,7 +107,19 @@ void IndexWriter::WriteRows() {
     if (row.word < 0 || (!gone.isEmpty() && gone.contains(row.source))) continue;
     rows.push_back({row.word, row.source, row.field, row.record});
   }
-  if (!m_wordIndex.AddWordLocations(rows)) LogWriteFailure();
+  if (!m_wordIndex.AddWordLocations(rows)) {
+    LogWriteFailure();
+    written = false;
+  }
+  // A source that lost a word or a location would count as indexed with words
+  // missing: every source of the rows is read again by the next creation.
+  if (!written) {
+    for (const qint64 id : std::as_const(m_rowSources)) {
+      SourceRecord record;
+      if (!gone.contains(id) && m_wordIndex.FindSourceRecord(id, record))
+        MarkNeverIndexed(record.source, record.tableName);
+    }
+  }
   m_rows.clear();
   m_rowSources.clear();
 }
@@ -114,15 +135,27 @@ void IndexWriter::CommitBatch() {
   if (!m_inBatch) return;
   m_inBatch = false;
   // A batch is never rolled back: a failed commit leaves the engine to undo it,
-  // and the sources in it are indexed again because their rows went with it.
-  if (!m_wordIndex.Commit()) LogWriteFailure();
+  // and the sources in it are indexed again because their rows went with it. The
+  // ids of words added in it went too, and the sources it added.
+  if (!m_wordIndex.Commit()) {
+    LogWriteFailure();
+    ClearWordCache();
+    LoadSources();
+  }
+}
+
+void IndexWriter::MarkNeverIndexed(const QString& source, const QString& table) {
+  // No row changed is no failure when the source is gone meanwhile.
+  if (!m_wordIndex.SetSourceLastUpdated(source, table, NeverIndexed()) &&
+      m_wordIndex.GetSourceId(source, table) != -1)
+    LogWriteFailure();
 }
 
 void IndexWriter::Interrupt() {
-  if (!m_currentSource.isEmpty() && m_wordIndex.IsOpen())
-    m_wordIndex.SetSourceLastUpdated(m_currentSource, m_currentTable, NeverIndexed());
+  if (!m_currentSource.isEmpty() && m_wordIndex.IsOpen()) MarkNeverIndexed(m_currentSource, m_currentTable);
   m_currentSource.clear();
   m_currentTable.clear();
+  m_currentFailed = false;
   CommitBatch();
 }
 
@@ -207,7 +240,10 @@ void IndexWriter::CheckIndexWordsVersion() {
 }
 
 void IndexWriter::LoadSources() {
-  if (m_wordIndex.IsOpen()) m_wordIndex.LoadSources();
+  if (m_wordIndex.IsOpen() && !m_wordIndex.LoadSources())
+    m_log.LogMessage(
+        QStringLiteral("ERROR: the word index could not be read: ") + m_wordIndex.LastError().message(),
+        kIndexLog);
 }
 
 }  // namespace tavik

@@ -101,9 +101,12 @@ class IndexWriter {
     auto operator<=>(const Row&) const = default;
   };
   qint64 IdOfText(const QString& word);
-  void AddNewWords();
+  // False when a word could be neither added nor found.
+  bool AddNewWords();
   void WriteRows();
   void LogWriteFailure();
+  // Sets the source's LastUpdated to the date that means never indexed.
+  void MarkNeverIndexed(const QString& source, const QString& table);
 
   WordIndex& m_wordIndex;
   LogSink& m_log;
@@ -114,8 +117,9 @@ class IndexWriter {
   bool m_inBatch = false;
   // The source between a changed AddOrUpdateSource and its EndSource.
   QString m_currentSource, m_currentTable;
-  std::vector<Row> m_rows;    // gathered for the open batch
-  QSet<qint64> m_rowSources;  // sources with gathered rows
+  bool m_currentFailed = false;  // a write for the current source failed
+  std::vector<Row> m_rows;       // gathered for the open batch
+  QSet<qint64> m_rowSources;     // sources with gathered rows
 };
 
 }  // namespace tavik

@@ -12,6 +12,7 @@
 
 #include "common/testsupport/test_support.h"
 #include "lan/source_names.h"
+#include "lan/source_probe.h"
 #include "search/boolean_search.h"
 #include "storage/word_index.h"
 
@@ -52,6 +53,7 @@ class TwoWorkstations : public ::testing::Test {
   std::unique_ptr<WordIndex> Open(SharedIndexView* view) {
     auto index = std::make_unique<WordIndex>(log, QStringLiteral("test"));
     index->SetSharedView(view);
+    index->SetPathProbe([](const QString& path) { return ProbeSourcePath(path); });
     EXPECT_TRUE(index->OpenWordIndexDb(Path("shared") + QLatin1Char('/')));
     return index;
   }
@@ -103,7 +105,7 @@ TEST_F(TwoWorkstations, EachSeesTheSharesUnderItsOwnMountAndPrunesOnlyItsOwn) {
     Add(*onB, b2);
     EXPECT_TRUE(onB->RenameSource(bDocs + "db2.mdb", bDocs + "db.mdb", QStringLiteral("Orders")));
     ASSERT_TRUE(QFile::rename(db, Path("server/docs/db2.mdb")));
-    onB->LoadSources();
+    ASSERT_TRUE(onB->LoadSources());
     const std::map<QString, bool> seen = Seen(*onB);
     const std::map<QString, bool> expected = {
         {F + bDocs + "keep.txt", true},
@@ -168,9 +170,9 @@ TEST_F(TwoWorkstations, ASearchHidesAFileThisUserMayNotRead) {
   std::unique_ptr<WordIndex> index = Open(&a);
   for (const QString& path : {open, locked}) {
     Add(*index, path);
-    index->AddWord(QStringLiteral("cat"));
-    index->AddWordLocation(index->GetWordId(QStringLiteral("cat")), index->GetSourceId(path, kFileTableName),
-                           0, 0);
+    ASSERT_TRUE(index->AddWord(QStringLiteral("cat")));
+    ASSERT_TRUE(index->AddWordLocation(index->GetWordId(QStringLiteral("cat")),
+                                       index->GetSourceId(path, kFileTableName), 0, 0));
   }
   SharedState state;
   state.SearchBusy = true;

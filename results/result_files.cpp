@@ -231,7 +231,8 @@ void ResultFiles::RestoreFiles() {
     m_tree.RenameSourceInTree(from, to);
     if (!RenameSourceEntries(from, to, kFileTableName)) m_log.LogMessage(kFailedIndexUpdate, kOutputLog);
   }
-  m_wordIndex.LoadSources();
+  if (!m_wordIndex.LoadSources())
+    m_log.LogMessage(QStringLiteral("ERROR: ") + m_wordIndex.LastError().message(), kOutputLog);
   m_log.LogMessage(QStringLiteral("Restore completed."), kOutputLog);
 }
 

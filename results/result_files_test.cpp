@@ -123,7 +123,7 @@ TEST_F(ResultFilesTest, MovingAQueryMovesEachFileAndTheIndexTreeAndRestoreRecord
                               At(Source(book, QStringLiteral("Sheet2")))}));
   log.messages.clear();
   m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Move);
-  m_index.LoadSources();  // what the move command does after the files moved
+  EXPECT_TRUE(m_index.LoadSources());  // what the move command does after the files moved
 
   EXPECT_EQ(Logged(), (QStringList{QStringLiteral("Moving ") + book, QStringLiteral("Moving ") + note,
                                    QStringLiteral("Moving completed.")}));
@@ -197,7 +197,7 @@ TEST_F(ResultFilesTest, RestoreMovesBackWhatItCanAndKeepsTheRecordOfWhatFailed) 
   const QString b = File(QStringLiteral("b"), QStringLiteral("y.txt"), "y");
   QueryRecord& q = Run(Query(QStringLiteral("w"), 1, {At(Source(a)), At(Source(b))}));
   m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Move);
-  m_index.LoadSources();
+  EXPECT_TRUE(m_index.LoadSources());
   Write(b, "a new file took its place");  // y.txt cannot come back
   log.messages.clear();
 
@@ -331,7 +331,7 @@ TEST_F(ResultFilesTest, NamesThatAreNotUtf8KeepTheirBytesThroughCopyMoveAndResto
     test::MakeRawDir(deposit);
 
     m_files.CopyMoveSelected(QueryNode(q), ResultFiles::Mode::Move);
-    m_index.LoadSources();
+    ASSERT_TRUE(m_index.LoadSources());
     EXPECT_EQ(test::RawNamesIn(home), QList<QByteArray>());
     EXPECT_EQ(test::RawNamesIn(deposit), names);
     for (const QByteArray& name : names) {
@@ -340,7 +340,7 @@ TEST_F(ResultFilesTest, NamesThatAreNotUtf8KeepTheirBytesThroughCopyMoveAndResto
     }
 
     m_files.RestoreFiles();
-    m_index.LoadSources();
+    ASSERT_TRUE(m_index.LoadSources());
     EXPECT_EQ(test::RawNamesIn(deposit), QList<QByteArray>());
     EXPECT_EQ(test::RawNamesIn(home), names);
     for (const QByteArray& name : names) {

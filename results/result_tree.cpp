@@ -7,6 +7,16 @@
 
 namespace tavik {
 
+namespace {
+
+void LogDeleteFailure(LogSink& log, const PersonalStore& personal) {
+  log.LogMessage(
+      QStringLiteral("ERROR: Failed to delete query from personal db: ") + personal.LastError().message(),
+      kOutputLog);
+}
+
+}  // namespace
+
 bool NodeRef::IsRoot() const { return key == kRootKey; }
 
 ResultTree::ResultTree(std::vector<QueryRecord>& queries, TreeNodes& tree, const WordIndex& wordIndex,
@@ -42,7 +52,7 @@ bool ResultTree::AddSearchedQuery(QueryRecord& query, int index) {
       continue;
     // Its stored rows go too: a save of the same query would otherwise be filed
     // under the earlier row and double its results at the next start.
-    (void)m_personal.DeleteQuery(earlier);
+    if (!m_personal.DeleteQuery(earlier)) LogDeleteFailure(m_log, m_personal);
     if (!earlier.NodeKey.isEmpty()) m_tree.RemoveNode(earlier.NodeKey);
     m_queries.erase(m_queries.begin() + qsizetype(i));
     m_log.LogMessage(QStringLiteral("Query run again: its new results replace the earlier ones."),
@@ -95,7 +105,7 @@ void ResultTree::DeleteSelected(const NodeRef& node) {
 void ResultTree::DeleteQueryNode(const NodeRef& node) {
   const int i = FindQueryIndex(node.key);
   if (i >= 0) {
-    (void)m_personal.DeleteQuery(m_queries[size_t(i)]);
+    if (!m_personal.DeleteQuery(m_queries[size_t(i)])) LogDeleteFailure(m_log, m_personal);
     m_queries.erase(m_queries.begin() + i);
   } else {
     m_log.LogMessage(QStringLiteral("ERROR: Failed to delete query from personal db."), kOutputLog);

@@ -17,19 +17,19 @@ class ResultTreeTest : public ::testing::Test, protected test::ResultStores {
   QueryRecord& Run(QueryRecord query) {
     m_tree.AddQueryNodes(query, int(m_queries.size()));
     m_queries.push_back(query);
-    m_personal.SaveQuery(m_queries.back());
+    EXPECT_TRUE(m_personal.SaveQuery(m_queries.back()));
     return m_queries.back();
   }
   // The same for a query the search has just run.
   QueryRecord& Search(QueryRecord query) {
     m_tree.AddSearchedQuery(query, int(m_queries.size()));
     m_queries.push_back(query);
-    m_personal.SaveQuery(m_queries.back());
+    EXPECT_TRUE(m_personal.SaveQuery(m_queries.back()));
     return m_queries.back();
   }
   std::vector<QueryRecord> Stored() {
     std::vector<QueryRecord> queries;
-    m_personal.LoadQueries(queries);
+    EXPECT_TRUE(m_personal.LoadQueries(queries));
     return queries;
   }
   NodeRef Node(const QString& key) const {
@@ -179,7 +179,7 @@ TEST_F(ResultTreeTest, ADeletedResultOfAMovedFileRenumbersTheNodesThatFollow) {
   const qint64 c = Source(QStringLiteral("/d/c.txt"));
   QueryRecord& q = Run(Query(QStringLiteral("w"), 2, {At(a), At(b), At(c)}));
   // b moved: its node keeps the key it was added with, under a new text.
-  m_index.RenameSource(QStringLiteral("/e/b.txt"), QStringLiteral("/d/b.txt"), kFileTableName);
+  EXPECT_TRUE(m_index.RenameSource(QStringLiteral("/e/b.txt"), QStringLiteral("/d/b.txt"), kFileTableName));
   (void)m_index.LoadSources();
   m_tree.RenameSourceInTree(QStringLiteral("/d/b.txt"), QStringLiteral("/e/b.txt"));
   m_tree.DeleteSelected(Node(ResultNodeKey(q.Locations[0].Label, QStringLiteral("Any(3) [ w ]"))));
@@ -210,7 +210,7 @@ TEST_F(ResultTreeTest, AQueryRunAgainReplacesItsEarlierRunInTheTreeTheListAndThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_tree.ClearQueryTree();
-    for (const QueryRecord& q : Stored()) m_personal.DeleteQuery(q);
+    for (const QueryRecord& q : Stored()) EXPECT_TRUE(m_personal.DeleteQuery(q));
     Search(Query(QStringLiteral("other"), 1, {At(a)}));
     Search(Query(QStringLiteral("word"), 1, {At(a)}));
     Search(Query(QStringLiteral("last"), 1, {At(b)}));

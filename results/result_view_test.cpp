@@ -58,8 +58,8 @@ TEST_F(ResultViewTest, ANodeResolvesToItsFileOrTableRecordAndAQueryNodeToNothing
   EXPECT_EQ(ResolveViewTarget(m_tree, m_index, ResultNode(q, 0), state).kind, ViewTarget::AlreadyShown);
 
   // A source that left the index shows nothing.
-  m_index.DeleteSource(file, kFileTableName);
-  m_index.LoadSources();
+  EXPECT_TRUE(m_index.DeleteSource(file, kFileTableName));
+  EXPECT_TRUE(m_index.LoadSources());
   EXPECT_EQ(ResolveViewTarget(m_tree, m_index, ResultNode(q, 0), ViewState{}).kind, ViewTarget::Nothing);
 }
 
@@ -73,7 +73,7 @@ TEST_F(ResultViewTest, ASharedIndexOpensNothingNotHereOrNotReadableByThisUser) {
             {At(Source(dir + "mine.txt")), At(Source(dir + "secret.txt")), At(Source(dir + "theirs.txt"))}));
   view.denied = {dir + "secret.txt"};
   view.elsewhere = {dir + "theirs.txt"};
-  m_index.LoadSources();
+  ASSERT_TRUE(m_index.LoadSources());
   const ViewTarget::Kind expected[] = {ViewTarget::File, ViewTarget::Unreadable, ViewTarget::Unreadable};
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(ResolveViewTarget(m_tree, m_index, ResultNode(q, i), ViewState{}).kind, expected[i]) << i;

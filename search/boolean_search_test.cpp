@@ -82,9 +82,9 @@ class BooleanSearchTest : public ::testing::Test {
   // A table source whose records 0..n-1 hold the words.
   qint64 AddTableRows(const QString& table, const QStringList& words, qint64 n, qint64 from = 0) {
     const qint64 id = t.AddSource(t.Dir() + QStringLiteral("book.xls"), table);
-    t.index.Begin();
+    EXPECT_TRUE(t.index.Begin());
     for (qint64 r = from; r < n; ++r) t.AddWords(id, words, 1, r);
-    t.index.Commit();
+    EXPECT_TRUE(t.index.Commit());
     return id;
   }
 
@@ -327,7 +327,7 @@ TEST_F(BooleanSearchTest, ResultsMatchABruteForceScanOfARandomCorpus) {
   std::mt19937 rng(7);
   std::map<QString, std::vector<Triple>> truth;  // word -> its locations in index order
   std::set<qint64> tables;                       // sources a filter of ".mdb" rejects
-  t.index.Begin();
+  EXPECT_TRUE(t.index.Begin());
   for (int s = 0; s < 6; ++s) {
     const bool table = s % 2 == 0;
     const qint64 id = table ? t.AddSource(t.Dir() + QStringLiteral("db.mdb"), QStringLiteral("T%1").arg(s))
@@ -341,7 +341,7 @@ TEST_F(BooleanSearchTest, ResultsMatchABruteForceScanOfARandomCorpus) {
             truth[w].emplace_back(id, field, record);
           }
   }
-  t.index.Commit();
+  EXPECT_TRUE(t.index.Commit());
   for (auto& [w, list] : truth) std::sort(list.begin(), list.end());
 
   for (int round = 0; round < 60; ++round) {

@@ -12,6 +12,7 @@
 #include "search/testsupport/test_index.h"
 #include "storage/personal_store.h"
 #include "storage/thesaurus_store.h"
+#include "text/word_extraction.h"
 #include "thesaurus/scripted_synonym_chooser.h"
 
 namespace tavik {
@@ -167,14 +168,16 @@ TEST_F(QueryExecutionTest, FoundQueriesAreSavedAndAFailedSaveIsAWarning) {
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].Query, QStringLiteral("[ apples ]"));
   EXPECT_EQ(saved[0].Locations.size(), 1u);
+  ASSERT_EQ(saved[0].Words.size(), 1u) << "the word is filed under its index word";
+  EXPECT_EQ(saved[0].Words[0].Word, Stem(QStringLiteral("apples")));
 }
 
 TEST_F(QueryExecutionTest, StopEndsTheSearchAndTheFoundLocationsAreKept) {
   for (const QString& word : {QStringLiteral("widget"), QStringLiteral("gadget")}) {
     const qint64 id = t.AddSource(t.Dir() + word + QStringLiteral(".xls"), QStringLiteral("Sheet1"));
-    t.index.Begin();
+    EXPECT_TRUE(t.index.Begin());
     for (int r = 0; r < 5000; ++r) t.AddWords(id, {word}, 0, r);
-    t.index.Commit();
+    EXPECT_TRUE(t.index.Commit());
   }
   state.QueryType = kAnyWords;
   exec.SetIgnoreMaxResults(true);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "common/testsupport/test_support.h"
+#include "storage/testsupport/failing_engine.h"
 
 namespace tavik {
 namespace {
@@ -224,6 +225,88 @@ TEST_F(DatabaseTest, CachedStatementsArePreparedOnceAndDroppedOnClose) {
   EXPECT_FALSE(db.Cached(QStringLiteral("SELECT FROM")).ok());
   db.Close();
   EXPECT_FALSE(db.Cached(sql).ok()) << "a closed store prepares nothing";
+}
+
+TEST_F(DatabaseTest, SchemaQuestionsAndTheStoresOwnVersion) {
+  Database db;
+  ASSERT_TRUE(db.Open(PathOf(QStringLiteral("s.mdb")), QStringLiteral("k"), OpenMode::Create).ok());
+  EXPECT_EQ(db.Dialect(), SqlDialect::SQLite);
+  EXPECT_EQ(db.SchemaVersion().value_or(-1), 0);
+  ASSERT_TRUE(
+      db.Execute(QStringLiteral("CREATE TABLE \"odd\"\"name\" (Id INTEGER PRIMARY KEY, Word TEXT);")).ok());
+  struct Case {
+    QString table, column;
+    bool hasTable, hasColumn;
+  };
+  const Case cases[] = {
+      {QStringLiteral("odd\"name"), QStringLiteral("Word"), true, true},
+      {QStringLiteral("odd\"name"), QStringLiteral("WORD"), true, true},
+      {QStringLiteral("odd\"name"), QStringLiteral("Missing"), true, false},
+      {QStringLiteral("other"), QStringLiteral("Word"), false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(db.HasTable(c.table).value_or(!c.hasTable), c.hasTable) << c.table.toStdString();
+    EXPECT_EQ(db.HasColumn(c.table, c.column).value_or(!c.hasColumn), c.hasColumn) << c.column.toStdString();
+  }
+  {
+    Transaction undone(db);
+    ASSERT_TRUE(db.SetSchemaVersion(7).ok());
+  }
+  EXPECT_EQ(db.SchemaVersion().value_or(-1), 0) << "the version goes with its transaction";
+  ASSERT_TRUE(db.SetSchemaVersion(7).ok());
+  EXPECT_EQ(db.SchemaVersion().value_or(-1), 7);
+}
+
+TEST(SqlDialectTest, InsertOrIgnoreAndRowsPerStatement) {
+  const QStringList columns = {QStringLiteral("A"), QStringLiteral("B")};
+  struct Case {
+    SqlDialect dialect;
+    int rows;
+    QString sql;
+  };
+  const Case cases[] = {
+      {SqlDialect::SQLite, 1, QStringLiteral("INSERT OR IGNORE INTO t (A, B) VALUES (?, ?);")},
+      {SqlDialect::SQLite, 2, QStringLiteral("INSERT OR IGNORE INTO t (A, B) VALUES (?, ?), (?, ?);")},
+      {SqlDialect::PostgreSQL, 2,
+       QStringLiteral("INSERT INTO t (A, B) VALUES (?, ?), (?, ?) ON CONFLICT DO NOTHING;")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(InsertOrIgnoreSql(c.dialect, QStringLiteral("t"), columns, c.rows), c.sql);
+
+  struct Rows {
+    int maxParameters, columns, wanted, expected;
+  };
+  const Rows rows[] = {
+      {999, 4, 64, 64}, {999, 4, 500, 249}, {100, 4, 64, 25}, {3, 4, 64, 1}, {999, 0, 64, 64}};
+  for (const Rows& r : rows)
+    EXPECT_EQ(RowsPerStatement(r.maxParameters, r.columns, r.wanted), r.expected)
+        << r.maxParameters << " " << r.wanted;
+}
+
+// The fault hook: the armed write fails as an I/O error would, once; reads and the
+// writes around it pass, and the statement stays usable.
+TEST_F(DatabaseTest, TheFailingEngineFailsExactlyTheArmedWrite) {
+  test::FailingEngine engine(LocalSqlEngine());
+  Database db;
+  ASSERT_TRUE(db.Open(engine, PathOf(QStringLiteral("f.mdb")), QStringLiteral("k"), OpenMode::Create).ok());
+  ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE t (V INTEGER);")).ok());
+  Result<Statement*> insert = db.Cached(QStringLiteral("INSERT INTO t (V) VALUES (?);"));
+  Result<Statement*> count = db.Cached(QStringLiteral("SELECT count(*) FROM t;"));
+  ASSERT_TRUE(insert.ok() && count.ok());
+  engine.FailWrite(3);
+  std::vector<ErrorKind> kinds;
+  for (int v = 1; v <= 4; ++v) {
+    ASSERT_TRUE((*count)->Next().value_or(false)) << "reads are not counted";
+    (*count)->Reset();
+    Status s = (*insert)->BindAll(v);
+    if (s.ok()) s = (*insert)->Run();
+    kinds.push_back(s.kind());
+  }
+  EXPECT_EQ(kinds, (std::vector<ErrorKind>{ErrorKind::Ok, ErrorKind::Ok, ErrorKind::IoError, ErrorKind::Ok}));
+  EXPECT_TRUE(engine.Failed());
+  EXPECT_EQ(engine.Writes(), 4);
+  ASSERT_TRUE((*count)->Next().value_or(false));
+  EXPECT_EQ((*count)->Int(0), 3);
 }
 
 TEST(FoldKeyTest, IgnoresCaseForEveryAlphabet) {

@@ -14,7 +14,6 @@
 #include "common/program_files.h"
 #include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
-#include "text/word_extraction.h"
 
 namespace tavik {
 
@@ -226,14 +225,13 @@ bool PersonalStore::LoadExtensionLists(QStringList& available, QStringList& inde
 
 bool PersonalStore::SaveExtensionLists(const QStringList& available, const QStringList& indexed) {
   Transaction transaction(m_db);
-  DeleteAllExtensions(kIndexExtTable);
-  DeleteAllExtensions(kAvailableExtTable);
+  // A list whose table cannot be emptied is not written: it would be doubled.
   bool failed = false;
-  if (!WriteExtensions(kIndexExtTable, indexed)) {
+  if (!DeleteAllExtensions(kIndexExtTable) || !WriteExtensions(kIndexExtTable, indexed)) {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to save index extensions."), kOutputLog);
     failed = true;
   }
-  if (!WriteExtensions(kAvailableExtTable, available)) {
+  if (!DeleteAllExtensions(kAvailableExtTable) || !WriteExtensions(kAvailableExtTable, available)) {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to save available extensions."), kOutputLog);
     failed = true;
   }
@@ -298,7 +296,7 @@ bool PersonalStore::SaveQueryLocations(qint64 queryId, const std::vector<Locatio
 
 bool PersonalStore::SaveQueryWords(qint64 queryId, const QueryRecord& query) {
   for (const QueryWord& word : query.Words) {
-    const qint64 wordId = m_wordIndex.GetWordId(Stem(word.Word));
+    const qint64 wordId = m_wordIndex.GetWordId(word.Word);
     if (wordId <= 0) continue;
     if (!Run(kInsertQueryWord, [&](Statement& st) { return st.BindAll(queryId, wordId); })) return false;
     const qint64 rowId = GetQueryWordId(queryId, wordId);
@@ -316,8 +314,9 @@ bool PersonalStore::SaveQueryWords(qint64 queryId, const QueryRecord& query) {
 
 bool PersonalStore::SaveWordSynonyms(qint64 queryWordId, const QStringList& synonyms) {
   for (const QString& synonym : synonyms) {
-    m_wordIndex.AddWord(synonym);  // already there or not, the stem is what counts
-    const qint64 wordId = m_wordIndex.GetWordId(Stem(synonym));
+    // A synonym need not occur in any source; its index word is added so the
+    // query keeps it.
+    const qint64 wordId = m_wordIndex.AddWordGetId(synonym);
     if (wordId <= 0) continue;
     if (!Run(kInsertSynonym, [&](Statement& st) { return st.BindAll(queryWordId, wordId); })) return false;
   }
@@ -381,7 +380,6 @@ bool PersonalStore::LoadQueries(std::vector<QueryRecord>& queries) {
       },
       error);
   if (!read) return Fail(error);
-  if (rows.empty()) return false;
   for (auto& [id, query] : rows) {
     if (!LoadQueryLocations(id, query)) continue;  // nothing to show for it
     LoadQueryWords(id, query);
@@ -497,8 +495,8 @@ bool PersonalStore::GetRestoreRecords(const QString& newPath, QStringList& oldPa
   return !oldPaths.isEmpty();
 }
 
-void PersonalStore::DeleteRestoreRecords(const QString& newPath) {
-  Run(kDeleteRestores, [&](Statement& st) { return st.BindAll(newPath); });
+bool PersonalStore::DeleteRestoreRecords(const QString& newPath) {
+  return Run(kDeleteRestores, [&](Statement& st) { return st.BindAll(newPath); });
 }
 
 bool PersonalStore::DeleteRestoreRecord(const QString& oldPath, const QString& newPath,

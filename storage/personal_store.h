@@ -38,7 +38,7 @@ class PersonalStore {
 
   // setupDir + "Personal.mdb", created when missing. False when it cannot be opened
   // or created (a wrong password included; the file is left as it was).
-  bool OpenPersonalDb(const QString& setupDir);
+  [[nodiscard]] bool OpenPersonalDb(const QString& setupDir);
   // Always true.
   bool ClosePersonalDb();
   bool IsOpen() const { return m_db.IsOpen(); }
@@ -48,39 +48,44 @@ class PersonalStore {
   bool LoadExtensionLists(QStringList& available, QStringList& indexed);
   // Empties both tables, then writes the indexed list, then the available one; a
   // failing list logs its warning. False if either list failed.
-  bool SaveExtensionLists(const QStringList& available, const QStringList& indexed);
+  [[nodiscard]] bool SaveExtensionLists(const QStringList& available, const QStringList& indexed);
   // Every Extensions value in stored order; false (and an empty list) when there are
   // none or the table cannot be read.
   bool ReadExtensions(const QString& table, QStringList& list);
   // One row per entry; stops at the first failing insert (earlier rows stay).
-  bool WriteExtensions(const QString& table, const QStringList& list);
-  bool DeleteAllExtensions(const QString& table);
+  [[nodiscard]] bool WriteExtensions(const QString& table, const QStringList& list);
+  [[nodiscard]] bool DeleteAllExtensions(const QString& table);
 
-  // Stores the query row, then its locations, words and synonyms. False when the
-  // query row cannot be written, or when its id cannot be found afterwards (then
-  // nothing else is stored). Failing later steps log and still give true.
-  bool SaveQuery(const QueryRecord& query);
+  // Stores the query row, then its locations, words and synonyms. The words and
+  // synonyms are index words (the caller makes them, as the indexer does): a word
+  // the word index lacks is left out with its synonyms, a synonym it lacks is added
+  // to it. False when the query row cannot be written, or when its id cannot be
+  // found afterwards (then nothing else is stored). Failing later steps log and
+  // still give true.
+  [[nodiscard]] bool SaveQuery(const QueryRecord& query);
   // Removes the query row and its location rows; its word and synonym rows stay.
-  bool DeleteQuery(const QueryRecord& query);
+  [[nodiscard]] bool DeleteQuery(const QueryRecord& query);
   // Removes one stored location of the query (a result deleted from the tree).
-  bool DeleteQueryLocation(const QueryRecord& query, const Location& location);
+  [[nodiscard]] bool DeleteQueryLocation(const QueryRecord& query, const Location& location);
   // Every saved query that has at least one stored location, in saved order, with
-  // its words (the stored stems) and synonyms. False with no queries at all.
-  bool LoadQueries(std::vector<QueryRecord>& queries);
+  // its words (the stored stems) and synonyms. False only when the queries cannot
+  // be read; none saved is no failure.
+  [[nodiscard]] bool LoadQueries(std::vector<QueryRecord>& queries);
   // The Id of the first saved row with this text, type and flag, or -1. Texts match
   // with quotes blanked, outer blanks trimmed and letter case ignored, which is also
   // how SaveQuery files them, so a saved query is always found again.
   qint64 GetQueryId(const QString& query, int type, int ut);
 
-  bool AddRestoreRecord(const QString& oldPath, const QString& newPath, const QString& source);
+  [[nodiscard]] bool AddRestoreRecord(const QString& oldPath, const QString& newPath, const QString& source);
   // True when a restore row has this NewPath.
   bool HasRestoreRecord(const QString& newPath);
   // The OldPath and Source of every row with this NewPath, in stored order; false
   // (and empty lists) when there is none.
   bool GetRestoreRecords(const QString& newPath, QStringList& oldPaths, QStringList& sources);
-  void DeleteRestoreRecords(const QString& newPath);
+  [[nodiscard]] bool DeleteRestoreRecords(const QString& newPath);
   // Removes the one row of a file that was moved back (the others stay until theirs are).
-  bool DeleteRestoreRecord(const QString& oldPath, const QString& newPath, const QString& source);
+  [[nodiscard]] bool DeleteRestoreRecord(const QString& oldPath, const QString& newPath,
+                                         const QString& source);
 
   const Status& LastError() const { return m_lastError; }
 

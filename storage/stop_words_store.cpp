@@ -39,14 +39,14 @@ bool StopWordsStore::OpenStopWordsDb(const QString& setupDir) {
   Database db;
   if (!db.Open(setupDir + QLatin1String(kStopWordsFileName), QString(), OpenMode::ReadOnly).ok())
     return false;
-  Result<Statement> st = db.Prepare(QStringLiteral("SELECT StopWord FROM tblStopWords;"));
+  Result<Statement*> st = db.Cached(QStringLiteral("SELECT StopWord FROM tblStopWords;"));
   if (!st.ok()) return false;
   std::unordered_set<QString, KeyHash> keys;
   for (;;) {
-    Result<bool> row = st->Next();
+    Result<bool> row = (*st)->Next();
     if (!row.ok()) return false;
     if (!*row) break;
-    keys.insert(FoldKey(st->Text(0)));
+    keys.insert(FoldKey((*st)->Text(0)));
   }
   m_keys = std::move(keys);
   m_open = true;
@@ -82,12 +82,13 @@ Status CreateStopWordsStore(const QString& path, const QStringList& words) {
   if (!status.ok()) return status;
   Transaction tx(db);
   if (!tx.status().ok()) return tx.status();
-  Result<Statement> insert =
-      db.Prepare(QStringLiteral("INSERT OR IGNORE INTO tblStopWords (StopWord, StopWordKey) VALUES (?, ?);"));
+  Result<Statement*> insert =
+      db.Cached(InsertOrIgnoreSql(db.Dialect(), QStringLiteral("tblStopWords"),
+                                  {QStringLiteral("StopWord"), QStringLiteral("StopWordKey")}));
   if (!insert.ok()) return insert.status();
   for (const QString& w : words) {
-    status = insert->BindAll(w, FoldKey(w));
-    if (status.ok()) status = insert->Run();
+    status = (*insert)->BindAll(w, FoldKey(w));
+    if (status.ok()) status = (*insert)->Run();
     if (!status.ok()) return status;
   }
   return tx.Commit();

@@ -18,7 +18,7 @@ class StopWordsStore {
   // Opens setupDir + "StopWords.mdb" (setupDir is a prefix used as given, normally
   // ending in "/") and loads its words. False when the file is missing or unreadable;
   // then no word is a stop word.
-  bool OpenStopWordsDb(const QString& setupDir);
+  [[nodiscard]] bool OpenStopWordsDb(const QString& setupDir);
   // Forgets the list; always true, also when nothing is open.
   bool CloseStopWordsDb();
   bool IsOpen() const { return m_open; }

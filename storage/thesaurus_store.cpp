@@ -42,35 +42,73 @@ QString BlankQuotes(const QString& text) {
 
 QString ThesaurusWordKey(const QString& word) { return FoldKey(BlankQuotes(word)); }
 
+namespace {
+
+const QString kWordIdSql = QStringLiteral("SELECT Id FROM tblWords WHERE WordKey = ?;");
+const QString kSensesSql = QStringLiteral(
+    "SELECT WDId, Sense, DescriptionId FROM tblWordDescriptions WHERE WordId = ? AND Type = ? ORDER BY "
+    "Sense;");
+const QString kSynonymsSql = QStringLiteral("SELECT SynonymId FROM tblSynonyms WHERE WDId = ? ORDER BY Id;");
+const QString kWordSql = QStringLiteral("SELECT Word FROM tblWords WHERE Id = ?;");
+const QString kDescriptionSql = QStringLiteral("SELECT Description FROM tblDescriptions WHERE Id = ?;");
+const QString kAddWordSql = QStringLiteral("INSERT INTO tblWords (Word, WordKey) VALUES (?, ?);");
+const QString kAddDescriptionSql = QStringLiteral("INSERT INTO tblDescriptions (Description) VALUES (?);");
+const QString kAddSenseSql = QStringLiteral(
+    "INSERT INTO tblWordDescriptions (WordId, Type, Sense, DescriptionId) VALUES (?, ?, ?, ?);");
+const QString kAddSynonymSql = QStringLiteral("INSERT INTO tblSynonyms (WDId, SynonymId) VALUES (?, ?);");
+
+// The statement for `sql`, prepared once per connection; null when the store is
+// not open or the statement cannot be prepared.
+Statement* Cached(Database& db, const QString& sql) {
+  if (!db.IsOpen()) return nullptr;
+  Result<Statement*> st = db.Cached(sql);
+  return st.ok() ? *st : nullptr;
+}
+
+// The text of column 0 of the one row that `sql` finds for id; "" when none.
+QString TextById(Database& db, const QString& sql, qint64 id) {
+  Statement* st = Cached(db, sql);
+  if (!st || !st->BindAll(id).ok()) return QString();
+  Result<bool> row = st->Next();
+  QString text = (row.ok() && *row) ? st->Text(0) : QString();
+  st->Reset();
+  return text;
+}
+
+// Every value of column 0 that `st` yields as bound; false on an engine error.
+template <typename T, typename Read>
+bool Column(Statement& st, QList<T>& out, Read read) {
+  for (;;) {
+    Result<bool> row = st.Next();
+    if (!row.ok()) {
+      st.Reset();
+      return false;
+    }
+    if (!*row) break;
+    out.append(read(st));
+  }
+  st.Reset();
+  return true;
+}
+
+}  // namespace
+
 bool ThesaurusStore::OpenThesaurusDb(const QString& setupDir) {
   CloseThesaurusDb();
   if (!m_db.Open(setupDir + QLatin1String(kThesaurusFileName), StorePassword(), OpenMode::ReadOnly).ok())
     return false;
-  struct {
-    Statement* target;
-    const char* sql;
-  } const statements[] = {
-      {&m_wordId, "SELECT Id FROM tblWords WHERE WordKey = ?;"},
-      {&m_senses,
-       "SELECT WDId, Sense, DescriptionId FROM tblWordDescriptions WHERE WordId = ? AND Type = ? ORDER BY "
-       "Sense;"},
-      {&m_synonyms, "SELECT SynonymId FROM tblSynonyms WHERE WDId = ? ORDER BY Id;"},
-      {&m_word, "SELECT Word FROM tblWords WHERE Id = ?;"},
-      {&m_description, "SELECT Description FROM tblDescriptions WHERE Id = ?;"},
-  };
-  for (const auto& s : statements) {
-    Result<Statement> st = m_db.Prepare(QString::fromLatin1(s.sql));
-    if (!st.ok()) {
+  // Every statement is prepared now, so a store without the expected tables is
+  // refused here rather than at its first lookup.
+  for (const QString* sql : {&kWordIdSql, &kSensesSql, &kSynonymsSql, &kWordSql, &kDescriptionSql}) {
+    if (!Cached(m_db, *sql)) {
       CloseThesaurusDb();
       return false;
     }
-    *s.target = std::move(*st);
   }
   return true;
 }
 
 bool ThesaurusStore::CloseThesaurusDb() {
-  for (Statement* st : {&m_wordId, &m_senses, &m_synonyms, &m_word, &m_description}) *st = Statement();
   m_db.Close();
   return true;
 }
@@ -86,30 +124,23 @@ void ThesaurusStore::GetWordSenses(const QString& word, WordSenses& senses) {
 
 qint64 ThesaurusStore::GetThesaurusWordId(QString& word) {
   word = BlankQuotes(word);
-  if (!IsOpen() || !m_wordId.BindAll(ThesaurusWordKey(word)).ok()) return -1;
-  Result<bool> row = m_wordId.Next();
-  const qint64 id = (row.ok() && *row) ? m_wordId.Int(0) : -1;
-  m_wordId.Reset();
+  Statement* st = Cached(m_db, kWordIdSql);
+  if (!st || !st->BindAll(ThesaurusWordKey(word)).ok()) return -1;
+  Result<bool> row = st->Next();
+  const qint64 id = (row.ok() && *row) ? st->Int(0) : -1;
+  st->Reset();
   return id;
 }
 
 bool ThesaurusStore::LoadWordSenses(qint64 wordId, int type, QList<WordSense>& list) {
   list.clear();
-  if (!IsOpen() || !m_senses.BindAll(wordId, type).ok()) return false;
+  Statement* st = Cached(m_db, kSensesSql);
+  if (!st || !st->BindAll(wordId, type).ok()) return false;
   struct Row {
     qint64 wdId, sense, descriptionId;
   };
   QList<Row> rows;
-  for (;;) {
-    Result<bool> row = m_senses.Next();
-    if (!row.ok()) {
-      m_senses.Reset();
-      return false;
-    }
-    if (!*row) break;
-    rows.append({m_senses.Int(0), m_senses.Int(1), m_senses.Int(2)});
-  }
-  m_senses.Reset();
+  if (!Column(*st, rows, [](const Statement& s) { return Row{s.Int(0), s.Int(1), s.Int(2)}; })) return false;
   list.reserve(rows.size());
   for (const Row& r : rows) {
     WordSense sense;
@@ -123,18 +154,10 @@ bool ThesaurusStore::LoadWordSenses(qint64 wordId, int type, QList<WordSense>& l
 
 bool ThesaurusStore::LoadSynonyms(qint64 wdId, QStringList& synonyms) {
   synonyms.clear();
-  if (!IsOpen() || !m_synonyms.BindAll(wdId).ok()) return false;
+  Statement* st = Cached(m_db, kSynonymsSql);
+  if (!st || !st->BindAll(wdId).ok()) return false;
   QList<qint64> ids;
-  for (;;) {
-    Result<bool> row = m_synonyms.Next();
-    if (!row.ok()) {
-      m_synonyms.Reset();
-      return false;
-    }
-    if (!*row) break;
-    ids.append(m_synonyms.Int(0));
-  }
-  m_synonyms.Reset();
+  if (!Column(*st, ids, [](const Statement& s) { return s.Int(0); })) return false;
   for (qint64 id : ids) {
     QString word = GetThesaurusWord(id);
     if (!word.isEmpty()) synonyms.append(std::move(word));
@@ -142,22 +165,9 @@ bool ThesaurusStore::LoadSynonyms(qint64 wdId, QStringList& synonyms) {
   return true;
 }
 
-namespace {
+QString ThesaurusStore::GetThesaurusWord(qint64 id) { return TextById(m_db, kWordSql, id); }
 
-// The text of column 0 of the one row that `st` finds for id; "" when none.
-QString TextById(bool open, Statement& st, qint64 id) {
-  if (!open || !st.BindAll(id).ok()) return QString();
-  Result<bool> row = st.Next();
-  QString text = (row.ok() && *row) ? st.Text(0) : QString();
-  st.Reset();
-  return text;
-}
-
-}  // namespace
-
-QString ThesaurusStore::GetThesaurusWord(qint64 id) { return TextById(IsOpen(), m_word, id); }
-
-QString ThesaurusStore::GetDescription(qint64 id) { return TextById(IsOpen(), m_description, id); }
+QString ThesaurusStore::GetDescription(qint64 id) { return TextById(m_db, kDescriptionSql, id); }
 
 Status ThesaurusWriter::Create(const QString& path, const QString& password) {
   if (PathExists(path)) return Status::Error(ErrorKind::Invalid, path + QStringLiteral(": already exists"));
@@ -171,59 +181,41 @@ Status ThesaurusWriter::Create(const QString& path, const QString& password) {
         "CREATE TABLE tblSynonyms (Id INTEGER PRIMARY KEY, WDId INTEGER NOT NULL, SynonymId INTEGER NOT "
         "NULL);"));
   if (status.ok()) status = m_db.Begin();
-  struct {
-    Statement* target;
-    const char* sql;
-  } const statements[] = {
-      {&m_addWord, "INSERT INTO tblWords (Word, WordKey) VALUES (?, ?);"},
-      {&m_addDescription, "INSERT INTO tblDescriptions (Description) VALUES (?);"},
-      {&m_addSense,
-       "INSERT INTO tblWordDescriptions (WordId, Type, Sense, DescriptionId) VALUES (?, ?, ?, ?);"},
-      {&m_addSynonym, "INSERT INTO tblSynonyms (WDId, SynonymId) VALUES (?, ?);"},
-  };
-  for (const auto& s : statements) {
+  for (const QString* sql : {&kAddWordSql, &kAddDescriptionSql, &kAddSenseSql, &kAddSynonymSql}) {
     if (!status.ok()) break;
-    Result<Statement> st = m_db.Prepare(QString::fromLatin1(s.sql));
-    if (st.ok())
-      *s.target = std::move(*st);
-    else
-      status = st.status();
+    if (Result<Statement*> st = m_db.Cached(*sql); !st.ok()) status = st.status();
   }
   return status;
 }
 
-Result<qint64> ThesaurusWriter::Insert(Statement& st) {
-  Status status = st.Run();
+Result<qint64> ThesaurusWriter::Insert(const QString& sql, const std::function<Status(Statement&)>& bind) {
+  Result<Statement*> st = m_db.Cached(sql);
+  if (!st.ok()) return st.status();
+  Status status = bind(**st);
+  if (status.ok()) status = (*st)->Run();
   if (!status.ok()) return status;
   return m_db.LastInsertId();
 }
 
 Result<qint64> ThesaurusWriter::AddWord(const QString& word) {
-  Status status = m_addWord.BindAll(word, ThesaurusWordKey(word));
-  if (!status.ok()) return status;
-  return Insert(m_addWord);
+  return Insert(kAddWordSql, [&](Statement& st) { return st.BindAll(word, ThesaurusWordKey(word)); });
 }
 
 Result<qint64> ThesaurusWriter::AddDescription(const QString& description) {
-  Status status = m_addDescription.BindAll(description);
-  if (!status.ok()) return status;
-  return Insert(m_addDescription);
+  return Insert(kAddDescriptionSql, [&](Statement& st) { return st.BindAll(description); });
 }
 
 Result<qint64> ThesaurusWriter::AddWordSense(qint64 wordId, int type, int sense, qint64 descriptionId) {
-  Status status = m_addSense.BindAll(wordId, type, sense, descriptionId);
-  if (!status.ok()) return status;
-  return Insert(m_addSense);
+  return Insert(kAddSenseSql, [&](Statement& st) { return st.BindAll(wordId, type, sense, descriptionId); });
 }
 
 Status ThesaurusWriter::AddSynonym(qint64 wdId, qint64 synonymId) {
-  Status status = m_addSynonym.BindAll(wdId, synonymId);
-  if (!status.ok()) return status;
-  return m_addSynonym.Run();
+  const Result<qint64> added =
+      Insert(kAddSynonymSql, [&](Statement& st) { return st.BindAll(wdId, synonymId); });
+  return added.ok() ? Status::Ok() : added.status();
 }
 
 Status ThesaurusWriter::Finish() {
-  for (Statement* st : {&m_addWord, &m_addDescription, &m_addSense, &m_addSynonym}) *st = Statement();
   Status status = m_db.Execute(
       QStringLiteral("CREATE UNIQUE INDEX idxWordsKey ON tblWords (WordKey);"
                      "CREATE INDEX idxWordDescriptionsWord ON tblWordDescriptions (WordId, Type, Sense);"

@@ -52,7 +52,7 @@ class ThesaurusStore {
   // Opens setupDir + "Thesaurus.mdb" (setupDir a prefix used as given) read-only with
   // the store password. False when the file is missing, the password is wrong or the
   // file lacks the thesaurus tables.
-  bool OpenThesaurusDb(const QString& setupDir);
+  [[nodiscard]] bool OpenThesaurusDb(const QString& setupDir);
   // Closes; true always, also when nothing is open.
   bool CloseThesaurusDb();
   bool IsOpen() const { return m_db.IsOpen(); }
@@ -74,11 +74,6 @@ class ThesaurusStore {
 
  private:
   Database m_db;
-  Statement m_wordId;
-  Statement m_senses;
-  Statement m_synonyms;
-  Statement m_word;
-  Statement m_description;
 };
 
 // Builds a new store in one transaction. Rows are added in the order the reader
@@ -98,13 +93,10 @@ class ThesaurusWriter {
   Status Finish();
 
  private:
-  Result<qint64> Insert(Statement& st);
+  // Binds and runs the statement for `sql`; the new row's id.
+  Result<qint64> Insert(const QString& sql, const std::function<Status(Statement&)>& bind);
 
   Database m_db;
-  Statement m_addWord;
-  Statement m_addDescription;
-  Statement m_addSense;
-  Statement m_addSynonym;
 };
 
 }  // namespace tavik

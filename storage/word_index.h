@@ -13,28 +13,13 @@
 #include <optional>
 #include <vector>
 
+#include "common/path_state.h"
 #include "common/ports.h"
 #include "common/shared_index.h"
 #include "storage/database.h"
 #include "storage/records.h"
 
 namespace tavik {
-
-// What can be said about a source's path when deciding whether to drop it.
-enum class PathState {
-  Exists,
-  Absent,   // definitely gone (see ProbeSourcePath)
-  Unknown,  // cannot tell (unreadable directory, unreachable share, I/O error)
-};
-
-// The file-system test behind SourceExists. Absent only on ENOTDIR (a component is
-// a plain file), or on ENOENT when the path is not below a mount point whose file
-// system is missing (as `underMissingMount` tells, when given) and either the
-// path's own directory exists and can be listed, or the nearest existing directory
-// above it can be listed and is not empty (an empty one may be an unmounted
-// share's mount point).
-PathState ProbeSourcePath(const QString& path,
-                          const std::function<bool(const QString&)>& underMissingMount = {});
 
 // Whether a stored source must be indexed again, now that the source's own
 // modification time and size are `modified` and `size` (size -1: not known, as for
@@ -54,7 +39,10 @@ struct WordIndexCounts {
 
 class WordIndex {
  public:
-  explicit WordIndex(LogSink& log, QString password = StorePassword());
+  // The store is a file of the local engine unless `engine` says otherwise; the
+  // engine must outlive the index.
+  explicit WordIndex(LogSink& log, QString password = StorePassword(),
+                     const SqlEngine& engine = LocalSqlEngine());
   ~WordIndex();
   WordIndex(const WordIndex&) = delete;
   WordIndex& operator=(const WordIndex&) = delete;
@@ -62,7 +50,7 @@ class WordIndex {
   // setupDir + "WordIndex.mdb": created first when missing (CreateWordIndexDb), then
   // opened and Sources loaded. False when the store cannot be opened (wrong password
   // included; the file is left as it was).
-  bool OpenWordIndexDb(const QString& setupDir);
+  [[nodiscard]] bool OpenWordIndexDb(const QString& setupDir);
   // Always true.
   bool CloseWordIndexDb();
   bool IsOpen() const { return m_db.IsOpen(); }
@@ -76,13 +64,13 @@ class WordIndex {
   // Creates the store with its three tables and indexes when no file of that path
   // exists, logging "Creating Table <name>..." and "Completed." to the output log per
   // table. True when the file exists afterwards.
-  bool CreateWordIndexDb(const QString& path);
+  [[nodiscard]] bool CreateWordIndexDb(const QString& path);
 
   // Writes of one source go in one transaction: the indexer wraps each source in
   // Begin/Commit so the index never holds half a source. Nested calls are savepoints.
-  bool Begin();
-  bool Commit();
-  bool Rollback();
+  [[nodiscard]] bool Begin();
+  [[nodiscard]] bool Commit();
+  [[nodiscard]] bool Rollback();
 
   // True when inserted; false when the word (in any letter case) is already there,
   // is longer than 50 characters, or the insert failed. The first spelling is kept.
@@ -93,7 +81,7 @@ class WordIndex {
   Result<qint64> FindWordId(const QString& word);
   // AddWord then GetWordId, folding the word once and sparing the lookup when the
   // word was new: the bulk path of index creation.
-  qint64 AddWordGetId(const QString& word);
+  [[nodiscard]] qint64 AddWordGetId(const QString& word);
   // The stored spelling, or "-1".
   QString GetWordById(qint64 id);
 
@@ -103,29 +91,31 @@ class WordIndex {
   // `changed` and refresh Sources. Otherwise `changed` is false and nothing is
   // written (but a row without a recorded time learns it). An invalid `modified`
   // only makes sure the row exists. False on an engine error.
-  bool AddOrUpdateSource(const QString& source, const QString& tableName, const QDateTime& modified,
-                         bool& changed, qint64 size = -1);
+  [[nodiscard]] bool AddOrUpdateSource(const QString& source, const QString& tableName,
+                                       const QDateTime& modified, bool& changed, qint64 size = -1);
   // The source's Id, or -1.
   qint64 GetSourceId(const QString& source, const QString& tableName);
   // The stored LastUpdated; an invalid QDateTime when there is no such row.
   QDateTime GetSourceLastUpdated(const QString& source, const QString& tableName);
   // Sets LastUpdated (the indexer marks an unfinished source with the zero date so
   // the next run indexes it again). False when no row was changed.
-  bool SetSourceLastUpdated(const QString& source, const QString& tableName, const QDateTime& when);
+  [[nodiscard]] bool SetSourceLastUpdated(const QString& source, const QString& tableName,
+                                          const QDateTime& when);
   // Sources is stale after these until the caller runs LoadSources.
-  bool DeleteSource(const QString& source, const QString& tableName);
-  bool RenameSource(const QString& newSource, const QString& oldSource, const QString& tableName);
+  [[nodiscard]] bool DeleteSource(const QString& source, const QString& tableName);
+  [[nodiscard]] bool RenameSource(const QString& newSource, const QString& oldSource,
+                                  const QString& tableName);
   // Logs its own failures to the output log; the result only tells PruneSources.
-  bool DeleteSourceLocations(const QString& source, const QString& tableName);
+  [[nodiscard]] bool DeleteSourceLocations(const QString& source, const QString& tableName);
 
   // True also when the row already exists; false on an engine error.
-  bool AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
+  [[nodiscard]] bool AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
   // One row of tblWordLocation: word, source, field, record.
   using LocationRow = std::array<qint64, 4>;
   // AddWordLocation for many rows at once (rows already stored are skipped), in
   // statements of many rows each: the bulk path of index creation. False on an
   // engine error; the rows before the failing statement stay.
-  bool AddWordLocations(const std::vector<LocationRow>& rows);
+  [[nodiscard]] bool AddWordLocations(const std::vector<LocationRow>& rows);
   // The row's Id, or -1.
   qint64 FindWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
   // Every stored location of the word (Label empty), in (Source, Field, Record)
@@ -156,7 +146,7 @@ class WordIndex {
   // reports failed().
   LocationCursor OpenWordLocations(qint64 wordId);
 
-  // False only when the path definitely does not exist (see ProbeSourcePath).
+  // False only when the path probe says the path is definitely gone.
   bool SourceExists(const QString& path) const;
   // Drops every source whose path is definitely gone, with its locations, then
   // reloads Sources; with `under` (a directory path ending in "/"), only the
@@ -165,8 +155,8 @@ class WordIndex {
   int PruneSources(const QString& under = QString());
 
   // Rebuilds Sources from tblSources in Id order. False (and no sources) when the
-  // table is empty or cannot be read.
-  bool LoadSources();
+  // table cannot be read; an empty table is no failure.
+  [[nodiscard]] bool LoadSources() { return ReadSources(); }
   const std::vector<SourceRecord>& Sources() const { return m_sources; }
   int SourceCount() const { return static_cast<int>(m_sources.size()); }
   // 0-based position in Sources of the entry with that id, or -1.
@@ -182,18 +172,22 @@ class WordIndex {
   int IndexWordsVersion();
   // Records `version` and sets every source's LastUpdated to `sourcesUpdated` (the
   // indexer passes the date that means never indexed), in one transaction.
-  bool SetIndexWordsVersion(int version, const QDateTime& sourcesUpdated);
+  [[nodiscard]] bool SetIndexWordsVersion(int version, const QDateTime& sourcesUpdated);
 
   // Row counts of tblWords, tblSources and tblWordLocation.
   Result<WordIndexCounts> Counts();
 
   // The last engine error seen by any operation, for diagnosis.
   const Status& LastError() const { return m_lastError; }
-  // A test seam: the probe behind SourceExists (ProbeSourcePath by default).
+  // The probe behind SourceExists and PruneSources; the program injects the
+  // file-system one (lan/source_probe.h) with its mount tables. Without a probe
+  // every path counts as Unknown, so nothing is pruned.
   void SetPathProbe(std::function<PathState(const QString&)> probe) { m_probe = std::move(probe); }
 
  private:
   enum Sql : int;
+  // The statement's text in the engine's dialect.
+  static QString StatementText(Sql which, SqlDialect dialect);
   Statement* Prepared(Sql which);
   bool Fail(const Status& status);
   qint64 FailId(const Status& status);
@@ -207,11 +201,17 @@ class WordIndex {
   // The name a source is stored under, and back (see SetSharedView).
   QString Stored(const QString& source) const;
   void Localize(SourceRecord& record) const;
+  // LoadSources for the store's own reloads after a write: a failure is left in
+  // LastError, and the write it follows stands.
+  bool ReadSources();
 
   LogSink& m_log;
   QString m_password;
   Database m_db;
-  std::array<Statement, 16> m_statements;
+  const SqlEngine& m_engine;
+  // Each statement once found in the database's cache; null until first use.
+  std::array<Statement*, 16> m_statements{};
+  QString m_bulkSql;  // the many-row location insert, made at first use
   std::vector<SourceRecord> m_sources;
   QHash<qint64, int> m_sourceIndex;  // id -> position in m_sources
   bool m_sourcesStale = false;       // a rename or delete since the last reload

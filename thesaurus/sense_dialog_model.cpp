@@ -42,9 +42,9 @@ void SenseDialogModel::SelectDefinedWord(int row) {
 }
 
 void SenseDialogModel::LoadWord(const QString& word) {
-  m_store.OpenThesaurusDb(m_setupDir);  // a missing store reads as a word without senses
-  m_store.GetWordSenses(word, m_senses);
-  m_store.CloseThesaurusDb();
+  const bool open = m_store.OpenThesaurusDb(m_setupDir);
+  m_store.GetWordSenses(word, m_senses);  // a store that is not open: a word without senses
+  if (open) m_store.CloseThesaurusDb();
 
   m_view.intro = word;
   m_view.page.buttonsVisible = false;

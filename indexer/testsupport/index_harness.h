@@ -21,10 +21,12 @@
 #include "indexer/convert/conversion_service.h"
 #include "indexer/index_creation.h"
 #include "lan/lan_search.h"
+#include "lan/source_probe.h"
 #include "options/extensions.h"
 #include "options/source_tests.h"
 #include "storage/personal_store.h"
 #include "storage/records.h"
+#include "storage/testsupport/failing_engine.h"
 #include "storage/word_index.h"
 
 namespace tavik::test {
@@ -70,7 +72,8 @@ struct IndexHarness {
   IndexHarness() {
     state.SetupDir = work.path() + u'/';
     state.SearchDir = root();
-    wordIndex.OpenWordIndexDb(state.SetupDir);
+    wordIndex.SetPathProbe([](const QString& path) { return ProbeSourcePath(path); });
+    EXPECT_TRUE(wordIndex.OpenWordIndexDb(state.SetupDir));
     creation.SetButtons(&buttons);
   }
 
@@ -105,7 +108,7 @@ struct IndexHarness {
     std::set<Place> places;
     const qint64 id = wordIndex.GetWordId(word);
     if (id < 0) return places;
-    wordIndex.LoadSources();
+    EXPECT_TRUE(wordIndex.LoadSources());
     for (const Location& l : wordIndex.GetWordLocations(id))
       places.insert(Spell(wordIndex.GetWordById(id), l));
     return places;
@@ -122,7 +125,7 @@ struct IndexHarness {
   // Everything the index holds (words by id until a long run of missing ids).
   std::set<Place> Everything() {
     std::set<Place> all;
-    wordIndex.LoadSources();
+    EXPECT_TRUE(wordIndex.LoadSources());
     int misses = 0;
     for (qint64 id = 1; misses < 200; ++id) {
       const QString word = wordIndex.GetWordById(id);
@@ -161,7 +164,9 @@ struct IndexHarness {
   RecordingLog log;
   CountingPump pump;
   ScriptedPrompt prompt;
-  WordIndex wordIndex{log};
+  // Passes everything through until a test arms it to fail a write.
+  FailingEngine engine{LocalSqlEngine()};
+  WordIndex wordIndex{log, StorePassword(), engine};
   ConversionService converter{TestConverterSettings(work.path())};
   ListDatasources datasources;
   NoShares shares;

@@ -120,7 +120,8 @@ void ResultsController::menuSearchResultMove_Click() {
     const NodeRef node = SelectedNode();
     m_s.log.LogMessage(QStringLiteral("Move Item : ") + node.text, kOutputLog);
     m_files->CopyMoveSelected(node, ResultFiles::Mode::Move);
-    (void)m_s.wordIndex.LoadSources();
+    if (!m_s.wordIndex.LoadSources())
+      m_s.log.LogMessage(QStringLiteral("ERROR: ") + m_s.wordIndex.LastError().message(), kOutputLog);
   });
 }
 

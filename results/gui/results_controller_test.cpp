@@ -72,7 +72,8 @@ class ResultsControllerTest : public QObject {
   }
   qint64 Source(const QString& path, const QString& table = kFileTableName) {
     bool changed = false;
-    m_stores->wordIndex.AddOrUpdateSource(path, table, QDateTime::currentDateTime(), changed);
+    if (!m_stores->wordIndex.AddOrUpdateSource(path, table, QDateTime::currentDateTime(), changed))
+      qFatal("cannot add the source %s", qPrintable(path));
     return m_stores->wordIndex.GetSourceId(path, table);
   }
   // Adds a query as the search does: nodes, then the list.

@@ -19,8 +19,8 @@ namespace tavik::test {
 class ResultStores {
  public:
   ResultStores() {
-    m_index.OpenWordIndexDb(SetupDir());
-    m_personal.OpenPersonalDb(SetupDir());
+    EXPECT_TRUE(m_index.OpenWordIndexDb(SetupDir()));
+    EXPECT_TRUE(m_personal.OpenPersonalDb(SetupDir()));
     log.messages.clear();  // the stores' creation messages
   }
   QString SetupDir() const { return m_dir.path() + QLatin1Char('/'); }
@@ -39,7 +39,7 @@ class ResultStores {
   // The id of a source entry, added when new.
   qint64 Source(const QString& path, const QString& table = kFileTableName) {
     bool changed = false;
-    m_index.AddOrUpdateSource(path, table, QDateTime::currentDateTime(), changed);
+    EXPECT_TRUE(m_index.AddOrUpdateSource(path, table, QDateTime::currentDateTime(), changed));
     return m_index.GetSourceId(path, table);
   }
   static QueryRecord Query(const QString& typed, int type, std::vector<Location> locations,

@@ -64,8 +64,9 @@ int main(int argc, char* argv[]) {
   sample.write(kSample);
   sample.close();
   bool changed = false;
-  session.wordIndex().AddOrUpdateSource(sample.fileName(), tavik::kFileTableName,
-                                        QDateTime::currentDateTime(), changed);
+  if (!session.wordIndex().AddOrUpdateSource(sample.fileName(), tavik::kFileTableName,
+                                             QDateTime::currentDateTime(), changed))
+    return 1;
   tavik::QueryRecord query;
   query.Query = QStringLiteral("[ house cards ]");
   query.Type = tavik::kAllWords;
