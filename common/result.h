@@ -12,14 +12,15 @@ namespace tavik {
 
 enum class ErrorKind {
   Ok,
-  NotFound,     // the thing asked for does not exist
-  IoError,      // the file system or a device failed
-  Corrupt,      // the input is malformed, truncated or hostile
-  Unsupported,  // a format or feature this build cannot read
-  Busy,         // locked or in use
-  Invalid,      // the caller passed something unusable
-  Internal,     // a library or engine failed for its own reasons
-  Aborted,      // the user or a bound stopped the operation
+  NotFound,      // the thing asked for does not exist
+  IoError,       // the file system or a device failed
+  Corrupt,       // the input is malformed, truncated or hostile
+  Unsupported,   // a format or feature this build cannot read
+  Busy,          // locked or in use
+  Invalid,       // the caller passed something unusable
+  Internal,      // a library or engine failed for its own reasons
+  Aborted,       // the user or a bound stopped the operation
+  Disconnected,  // a server engine's connection was lost; it must be opened again
 };
 
 class [[nodiscard]] Status {
