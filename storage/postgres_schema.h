@@ -1,31 +1,25 @@
-// The word index's tables on a server: the embedded store's three tables with
-// the same columns and meaning, plus tblIndexVersion, which keeps the schema's
-// version (so a later change can migrate) and the index-word rules' version.
-// Differences from the embedded store, all invisible to its users:
+// The word index's tables on a server: the local store's three tables with the
+// same columns and meaning, and the grants that let other roles use them.
+// Differences from the local store, all invisible to its users:
 // - a source is unique on (Source, TableName), so two writers cannot add it twice;
-// - a location's key is the whole (WordId, SourceId, FieldId, RecordId), its Id a
-//   plain number beside it (nothing looks a location up by Id);
-// - Field and Record numbers are 32-bit; word and source ids 64-bit (a refused
+// - a location's key is the whole (WordId, SourceId, FieldId, RecordId); its Id is
+//   a plain number beside it (nothing looks a location up by its Id);
+// - field and record numbers are 32-bit, word and source ids 64-bit (a refused
 //   insert of a word still draws a number, so ids run ahead of the row count).
 #pragma once
 
 #include <QString>
 
-#include "common/result.h"
-
 namespace tavik {
 
-class PgDatabase;
-
-// The version of the tables this build writes.
-inline constexpr int kServerSchemaVersion = 1;
-
-// Makes sure the tables exist at this version. When they do, nothing is written
-// (a read-only role passes). Otherwise creates them, their indexes and the
-// version row in one transaction under an advisory lock, so that two first
-// indexers do not trip over each other; a role without the right to create gets
-// Invalid with the server's reason. A newer schema than this build's is Unsupported.
-Status EnsureServerSchema(PgDatabase& db);
+// The three tables and their indexes, each statement safe to run again
+// (IF NOT EXISTS), in the order tblSources, tblWordLocation, tblWords; the last
+// also makes tblIndexVersion, whose presence tells that the store is whole.
+struct ServerTable {
+  const char* name;
+  const char* sql;
+};
+extern const ServerTable kServerWordIndexTables[3];
 
 // The statements a database administrator runs to let `writer` index and
 // `reader` search (either may be empty to leave it out): least privilege, on the

@@ -16,8 +16,8 @@ Result<std::map<QString, QString>> ConnectionOptions(const QString& connection) 
   if (!options) {
     QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
     if (error) PQfreemem(error);
-    return Status::Error(ErrorKind::Invalid, QStringLiteral("not a connection string: ") +
-                                                 WithoutPassword(why, connection));
+    return Status::Error(ErrorKind::Invalid,
+                         QStringLiteral("not a connection string: ") + WithoutPassword(why, connection));
   }
   std::map<QString, QString> values;
   for (const PQconninfoOption* o = options; o->keyword; ++o)
@@ -67,7 +67,8 @@ QString DisplayConnection(const QString& connection) {
   const QString service = Value(*options, "service");
   QString host = Value(*options, "host");
   if (host.isEmpty()) host = Value(*options, "hostaddr");
-  if (host.isEmpty()) host = service.isEmpty() ? QStringLiteral("local") : QStringLiteral("service ") + service;
+  if (host.isEmpty())
+    host = service.isEmpty() ? QStringLiteral("local") : QStringLiteral("service ") + service;
   // A socket directory is a path: the machine is this one.
   if (host.startsWith(QLatin1Char('/'))) host = QStringLiteral("local");
   const QString port = Value(*options, "port");

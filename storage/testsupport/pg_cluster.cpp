@@ -4,6 +4,7 @@
 // to the server only as SCRAM verifiers made on this side.
 #include "storage/testsupport/pg_cluster.h"
 
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -13,8 +14,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-
-#include <gtest/gtest.h>
 
 namespace tavik::test {
 namespace {
@@ -33,7 +32,8 @@ QString RandomSecret() {
 // A conninfo value quoted as libpq reads it.
 QString Quoted(const QString& value) {
   QString escaped = value;
-  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+      .replace(QLatin1Char('\''), QStringLiteral("\\'"));
   return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
@@ -69,8 +69,9 @@ Status PgCluster::Run(const QString& program, const QStringList& arguments, QStr
   process.setWorkingDirectory(m_dir.path());
   process.setProcessChannelMode(QProcess::MergedChannels);
   if (AsRoot()) {
-    process.start(QStringLiteral("runuser"),
-                  QStringList{QStringLiteral("-u"), kServerUser, QStringLiteral("--"), kBinDir + program} + arguments);
+    process.start(
+        QStringLiteral("runuser"),
+        QStringList{QStringLiteral("-u"), kServerUser, QStringLiteral("--"), kBinDir + program} + arguments);
   } else {
     process.start(kBinDir + program, arguments);
   }
@@ -88,7 +89,8 @@ Status PgCluster::Run(const QString& program, const QStringList& arguments, QStr
 
 Result<std::unique_ptr<PgCluster>> PgCluster::Start() {
   if (!ServerInstalled())
-    return Status::Error(ErrorKind::NotFound, QStringLiteral("the PostgreSQL 15 server programs are not installed"));
+    return Status::Error(ErrorKind::NotFound,
+                         QStringLiteral("the PostgreSQL 15 server programs are not installed"));
   std::unique_ptr<PgCluster> cluster(new PgCluster());
   if (!cluster->m_dir.isValid())
     return Status::Error(ErrorKind::IoError, QStringLiteral("no temporary directory for the cluster"));
@@ -102,20 +104,23 @@ Result<std::unique_ptr<PgCluster>> PgCluster::Start() {
     const passwd* user = ::getpwnam(kServerUser.toLocal8Bit().constData());
     for (const QString& path : {root, cluster->m_socketDir})
       if (::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) != 0)
-        return Status::Error(ErrorKind::IoError, QStringLiteral("cannot give %1 to the server's user").arg(path));
+        return Status::Error(ErrorKind::IoError,
+                             QStringLiteral("cannot give %1 to the server's user").arg(path));
   }
   // The socket's name carries the port; the directory is private, so any port does.
   cluster->m_port = 20000 + static_cast<int>(QRandomGenerator::system()->bounded(20000));
-  if (Status s = cluster->Run(QStringLiteral("initdb"),
-                              {QStringLiteral("-D"), cluster->m_dataDir, QStringLiteral("-U"), kAdmin,
-                               QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
-                               QStringLiteral("--auth=trust"), QStringLiteral("--no-sync")});
+  if (Status s =
+          cluster->Run(QStringLiteral("initdb"),
+                       {QStringLiteral("-D"), cluster->m_dataDir, QStringLiteral("-U"), kAdmin,
+                        QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
+                        QStringLiteral("--auth=trust"), QStringLiteral("--no-sync")});
       !s.ok())
     return s;
-  // Settings for a disposable cluster: nothing needs to survive a power cut.
+  // Settings for a disposable cluster: nothing needs to survive a power cut, but
+  // every commit must survive the server's own crash (Kill).
   const QString settings = QStringLiteral(
                                "listen_addresses = ''\nport = %1\nunix_socket_directories = '%2'\n"
-                               "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
+                               "fsync = off\nfull_page_writes = off\n"
                                "max_connections = 60\nshared_buffers = 32MB\n"
                                "password_encryption = 'scram-sha-256'\n")
                                .arg(cluster->m_port)
@@ -143,8 +148,8 @@ Result<std::unique_ptr<PgCluster>> PgCluster::Start() {
     QString& password = cluster->m_passwords[static_cast<int>(role)];
     password = RandomSecret();
     const QByteArray name = RoleName(role).toUtf8();
-    char* verifier = PQencryptPasswordConn(admin.get(), password.toUtf8().constData(), name.constData(),
-                                           "scram-sha-256");
+    char* verifier =
+        PQencryptPasswordConn(admin.get(), password.toUtf8().constData(), name.constData(), "scram-sha-256");
     if (!verifier) return Status::Error(ErrorKind::Internal, QString::fromUtf8(PQerrorMessage(admin.get())));
     const QByteArray sql = "CREATE ROLE " + name + " LOGIN PASSWORD '" + verifier + "'";
     PQfreemem(verifier);
@@ -159,13 +164,15 @@ Result<std::unique_ptr<PgCluster>> PgCluster::Start() {
 
 Status PgCluster::StartServer() {
   QString output;
-  Status s = Run(QStringLiteral("pg_ctl"),
-                 {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"), m_dir.path() + QStringLiteral("/server.log"),
-                  QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
-                 &output);
+  Status s = Run(
+      QStringLiteral("pg_ctl"),
+      {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"), m_dir.path() + QStringLiteral("/server.log"),
+       QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
+      &output);
   if (!s.ok()) {
     QFile log(m_dir.path() + QStringLiteral("/server.log"));
-    const QString tail = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000)) : QString();
+    const QString tail =
+        log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000)) : QString();
     return Status::Error(ErrorKind::Internal, s.message() + QLatin1Char('\n') + tail);
   }
   m_running = true;
@@ -178,8 +185,9 @@ PgCluster::~PgCluster() {
 
 Status PgCluster::Kill() {
   m_running = false;
-  return Run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"),
-                                        QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+  return Run(QStringLiteral("pg_ctl"),
+             {QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"), QStringLiteral("immediate"),
+              QStringLiteral("-w"), QStringLiteral("stop")});
 }
 
 Status PgCluster::Restart() { return StartServer(); }
@@ -203,8 +211,8 @@ Status PgCluster::AdminExecute(const QString& database, const QString& sql) {
 
 Status PgCluster::CreateDatabase(const QString& name) {
   // A name of ours, made of letters, digits and underscores: safe as an identifier.
-  return AdminExecute(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 OWNER %2")
-                                                      .arg(name, RoleName(PgRole::Owner)));
+  return AdminExecute(QStringLiteral("postgres"),
+                      QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, RoleName(PgRole::Owner)));
 }
 
 QString PgCluster::Address(PgRole role, const QString& database) const {
@@ -232,7 +240,8 @@ class ClusterEnvironment final : public ::testing::Environment {
   void TearDown() override { SharedSlot().reset(); }
 };
 
-::testing::Environment* const kClusterEnvironment = ::testing::AddGlobalTestEnvironment(new ClusterEnvironment);
+::testing::Environment* const kClusterEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ClusterEnvironment);
 
 }  // namespace
 
@@ -243,8 +252,10 @@ PgCluster* SharedPgCluster(QString* why, bool* installed) {
   if (!tried) {
     tried = true;
     Result<std::unique_ptr<PgCluster>> started = PgCluster::Start();
-    if (started) SharedSlot() = std::move(*started);
-    else failure = started.status().message();
+    if (started)
+      SharedSlot() = std::move(*started);
+    else
+      failure = started.status().message();
   }
   if (why) *why = failure;
   return SharedSlot().get();

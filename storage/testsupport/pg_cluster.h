@@ -7,11 +7,11 @@
 // test case a database of its own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "common/result.h"
 
