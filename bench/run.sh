@@ -22,3 +22,5 @@ csv=$here/bench/results/peers-$stamp${BENCH_QUICK:+-quick}.csv
 # query is said, not fatal: the benchmark reports, it does not judge).
 /usr/bin/python3 "$here/bench/recall.py" "$build" "$corpus" "$work-recall" | tee -a "${csv%.csv}.txt" ||
   echo "recall: a query is below the target (see above)"
+# The shared word index on a throwaway server next to the local store.
+"$here/bench/shared_index.sh" "$build" "$corpus" | tee -a "${csv%.csv}.txt"

@@ -106,6 +106,8 @@ void IndexCreation::cmdCreate_Click() {
   QElapsedTimer clock;
   clock.start();
   m_writer->ClearWordCache();
+  // On a shared index others may have added sources since the last run.
+  m_writer->LoadSources();
   m_writer->CheckIndexWordsVersion();
   m_listing.reset();
   m_ctx->vocabulary = std::make_unique<Vocabulary>(m_ctx->isStopWord);

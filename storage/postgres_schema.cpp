@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "storage/database.h"
+
 namespace tavik {
 
 const ServerTable kServerWordIndexTables[3] = {
@@ -28,6 +30,28 @@ const ServerTable kServerWordIndexTables[3] = {
      // Made last: its presence tells others the store is whole.
      "CREATE TABLE IF NOT EXISTS tblIndexVersion (Name text PRIMARY KEY, Version integer NOT NULL);"},
 };
+
+const char* const kServerAddWordSql =
+    "INSERT INTO tblWords (Word, WordKey) SELECT $1::text, $2::text WHERE char_length($1::text) <= 50 "
+    "ON CONFLICT (WordKey) DO NOTHING;";
+
+Result<bool> TryLockSource(Database& db, const QString& source, const QString& tableName) {
+  // A 64-bit hash of the pair: two sources sharing one would only make a writer
+  // leave the second to the next run.
+  Result<Statement*> st = db.Cached(
+      QStringLiteral("SELECT pg_try_advisory_xact_lock(hashtextextended(? || chr(1) || ?, 0));"));
+  if (!st) return st.status();
+  if (Status s = (*st)->BindAll(source, tableName); !s.ok()) return s;
+  Result<bool> row = (*st)->Next();
+  if (!row) return row.status();
+  const bool taken = *row && (*st)->Text(0) == QLatin1String("t");
+  (*st)->Reset();
+  return taken;
+}
+
+Status SetReadSnapshot(Database& db) {
+  return db.Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY;"));
+}
 
 namespace {
 

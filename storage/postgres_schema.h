@@ -1,5 +1,7 @@
-// The word index's tables on a server: the local store's three tables with the
-// same columns and meaning, and the grants that let other roles use them.
+// What the word index does differently on a server: its tables (the local
+// store's three, with the same columns and meaning), the grants that let other
+// roles use them, and the few statements that keep concurrent writers and
+// searchers apart.
 // Differences from the local store, all invisible to its users:
 // - a source is unique on (Source, TableName), so two writers cannot add it twice;
 // - a location's key is the whole (WordId, SourceId, FieldId, RecordId); its Id is
@@ -10,7 +12,11 @@
 
 #include <QString>
 
+#include "common/result.h"
+
 namespace tavik {
+
+class Database;
 
 // The three tables and their indexes, each statement safe to run again
 // (IF NOT EXISTS), in the order tblSources, tblWordLocation, tblWords; the last
@@ -25,5 +31,21 @@ extern const ServerTable kServerWordIndexTables[3];
 // `reader` search (either may be empty to leave it out): least privilege, on the
 // word index's own tables and their id sequences only.
 QString ServerGrants(const QString& writer, const QString& reader);
+
+// The insert of a new word on a server: as on the local store, a word longer
+// than the column allows is passed over (no row, no error), and a word already
+// there (in any letter case) is left alone. Parameters: word, folded key.
+extern const char* const kServerAddWordSql;
+
+// Takes the source's lock for the rest of the open transaction: true when this
+// connection may write the source, false when another writer holds it now (that
+// writer is indexing the same source and will leave it complete). Writers try
+// rather than wait, so two that meet on several sources can never deadlock.
+Result<bool> TryLockSource(Database& db, const QString& source, const QString& tableName);
+
+// Starts a transaction that sees the index as one moment of time, so a search
+// that reads several words' rows sees every source before or after a writer's
+// swap of its rows, never both sides of it. Must come first in its transaction.
+Status SetReadSnapshot(Database& db);
 
 }  // namespace tavik

@@ -6,6 +6,9 @@
 
 #include <map>
 
+#include "storage/postgres_engine.h"
+#include "storage/word_index.h"
+
 namespace tavik {
 namespace {
 
@@ -76,6 +79,17 @@ QString DisplayConnection(const QString& connection) {
   QString database = Value(*options, "dbname");
   if (database.isEmpty()) database = Value(*options, "user");
   return database.isEmpty() ? host : host + QLatin1Char('/') + database;
+}
+
+const SqlEngine& WordIndexEngine(const WordIndexLocation& location) {
+  return location.IsServer() ? ServerSqlEngine() : LocalSqlEngine();
+}
+
+std::unique_ptr<WordIndex> MakeWordIndex(const WordIndexLocation& location, LogSink& log) {
+  // A server has no store password: its own comes from libpq (see the header).
+  if (location.IsServer())
+    return std::make_unique<WordIndex>(log, QString(), ServerSqlEngine(), location.connection);
+  return std::make_unique<WordIndex>(log);
 }
 
 QString WordIndexLogLine(const WordIndexLocation& location, const QString& setupDir) {

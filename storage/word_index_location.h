@@ -15,6 +15,7 @@
 
 namespace tavik {
 
+class SqlEngine;
 class WordIndex;
 
 struct WordIndexLocation {
@@ -41,6 +42,13 @@ QString DisplayConnection(const QString& connection);
 // The start-up line of the log: "Word index: shared, HOST/DB" or
 // "Word index: SETUPDIR".
 QString WordIndexLogLine(const WordIndexLocation& location, const QString& setupDir);
+
+// The engine that holds a word index at `location`.
+const SqlEngine& WordIndexEngine(const WordIndexLocation& location);
+
+// A word index at `location`, not yet opened: OpenWordIndexDb(setupDir) then opens
+// the embedded store in setupDir, or connects to the server (setupDir unused).
+std::unique_ptr<WordIndex> MakeWordIndex(const WordIndexLocation& location, LogSink& log);
 
 // Every occurrence of a password the connection string holds replaced by "***",
 // so a message that echoes part of the string gives nothing away.

@@ -24,6 +24,7 @@
 #include "options/extensions.h"
 #include "options/source_tests.h"
 #include "storage/personal_store.h"
+#include "storage/postgres_engine.h"
 #include "storage/records.h"
 #include "storage/word_index.h"
 
@@ -68,7 +69,10 @@ inline ConversionSettings TestConverterSettings(const QString& root) {
 }
 
 struct IndexHarness {
-  IndexHarness() {
+  // With `server` (a connection string), the word index is the shared one there.
+  explicit IndexHarness(const QString& server = QString())
+      : wordIndex(log, server.isEmpty() ? StorePassword() : QString(),
+                  server.isEmpty() ? LocalSqlEngine() : ServerSqlEngine(), server) {
     state.SetupDir = work.path() + u'/';
     state.SearchDir = root();
     wordIndex.OpenWordIndexDb(state.SetupDir);
@@ -162,7 +166,7 @@ struct IndexHarness {
   RecordingLog log;
   CountingPump pump;
   ScriptedPrompt prompt;
-  WordIndex wordIndex{log};
+  WordIndex wordIndex;
   ConversionService converter{TestConverterSettings(work.path())};
   ListDatasources datasources;
   NoShares shares;

@@ -28,7 +28,9 @@ class PgCluster {
   // Makes, starts and prepares a cluster: the three roles, each with a fresh
   // random password known only to this object. NotFound when the server is not
   // installed; Internal (with the server's log) when it does not start.
-  static Result<std::unique_ptr<PgCluster>> Start();
+  // `durable`: commits reach the disk as on a real server (for measuring); by
+  // default nothing is synced, which is all a test needs.
+  static Result<std::unique_ptr<PgCluster>> Start(bool durable = false);
   ~PgCluster();
   PgCluster(const PgCluster&) = delete;
   PgCluster& operator=(const PgCluster&) = delete;
