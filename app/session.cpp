@@ -11,6 +11,7 @@
 #include "lan/lan_search.h"
 #include "lan/missing_mounts.h"
 #include "lan/network_resources.h"
+#include "lan/source_probe.h"
 #include "options/clock.h"
 #include "options/options.h"
 #include "storage/database.h"

@@ -12,6 +12,7 @@
 #include "storage/personal_store.h"
 #include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
+#include "text/word_extraction.h"
 #include "thesaurus/synonym_chooser.h"
 
 namespace tavik {
@@ -24,6 +25,15 @@ constexpr int kThesaurusFlag = 255;
 void RemoveStopWords(QStringList& words, const StopWordTest& isStopWord) {
   if (!isStopWord) return;
   words.removeIf([&](const QString& w) { return isStopWord(w); });
+}
+
+// The query as the personal store files it: its words and synonyms as index words.
+QueryRecord WithIndexWords(QueryRecord query) {
+  for (QueryWord& word : query.Words) {
+    word.Word = Stem(word.Word);
+    for (QString& synonym : word.Synonyms) synonym = Stem(synonym);
+  }
+  return query;
 }
 
 }  // namespace
@@ -201,7 +211,7 @@ void QueryExecution::AddQuery(QueryRecord& query) {
   const int index = static_cast<int>(m_queries.size()) + 1;
   if (m_addQueryNodes) m_addQueryNodes(query, index);
   m_queries.push_back(query);
-  if (m_personal && !m_personal->SaveQuery(m_queries.back()))
+  if (m_personal && !m_personal->SaveQuery(WithIndexWords(m_queries.back())))
     m_services.log.LogMessage(kSaveQueryFailed, kSearchLog);
 }
 

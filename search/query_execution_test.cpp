@@ -12,6 +12,7 @@
 #include "search/testsupport/test_index.h"
 #include "storage/personal_store.h"
 #include "storage/thesaurus_store.h"
+#include "text/word_extraction.h"
 #include "thesaurus/scripted_synonym_chooser.h"
 
 namespace tavik {
@@ -173,6 +174,8 @@ TEST_F(QueryExecutionTest, FoundQueriesAreSavedAndAFailedSaveIsAWarning) {
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].Query, QStringLiteral("[ apples ]"));
   EXPECT_EQ(saved[0].Locations.size(), 1u);
+  ASSERT_EQ(saved[0].Words.size(), 1u) << "the word is filed under its index word";
+  EXPECT_EQ(saved[0].Words[0].Word, Stem(QStringLiteral("apples")));
 }
 
 TEST_F(QueryExecutionTest, StopEndsTheSearchAndTheFoundLocationsAreKept) {

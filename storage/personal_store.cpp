@@ -13,7 +13,6 @@
 #include "common/program_files.h"
 #include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
-#include "text/word_extraction.h"
 
 namespace tavik {
 
@@ -297,7 +296,7 @@ bool PersonalStore::SaveQueryLocations(qint64 queryId, const std::vector<Locatio
 
 bool PersonalStore::SaveQueryWords(qint64 queryId, const QueryRecord& query) {
   for (const QueryWord& word : query.Words) {
-    const qint64 wordId = m_wordIndex.GetWordId(Stem(word.Word));
+    const qint64 wordId = m_wordIndex.GetWordId(word.Word);
     if (wordId <= 0) continue;
     if (!Run(kInsertQueryWord, [&](Statement& st) { return st.BindAll(queryId, wordId); })) return false;
     const qint64 rowId = GetQueryWordId(queryId, wordId);
@@ -315,8 +314,9 @@ bool PersonalStore::SaveQueryWords(qint64 queryId, const QueryRecord& query) {
 
 bool PersonalStore::SaveWordSynonyms(qint64 queryWordId, const QStringList& synonyms) {
   for (const QString& synonym : synonyms) {
-    m_wordIndex.AddWord(synonym);  // already there or not, the stem is what counts
-    const qint64 wordId = m_wordIndex.GetWordId(Stem(synonym));
+    // A synonym need not occur in any source; its index word is added so the
+    // query keeps it.
+    const qint64 wordId = m_wordIndex.AddWordGetId(synonym);
     if (wordId <= 0) continue;
     if (!Run(kInsertSynonym, [&](Statement& st) { return st.BindAll(queryWordId, wordId); })) return false;
   }

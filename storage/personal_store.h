@@ -56,9 +56,12 @@ class PersonalStore {
   bool WriteExtensions(const QString& table, const QStringList& list);
   bool DeleteAllExtensions(const QString& table);
 
-  // Stores the query row, then its locations, words and synonyms. False when the
-  // query row cannot be written, or when its id cannot be found afterwards (then
-  // nothing else is stored). Failing later steps log and still give true.
+  // Stores the query row, then its locations, words and synonyms. The words and
+  // synonyms are index words (the caller makes them, as the indexer does): a word
+  // the word index lacks is left out with its synonyms, a synonym it lacks is added
+  // to it. False when the query row cannot be written, or when its id cannot be
+  // found afterwards (then nothing else is stored). Failing later steps log and
+  // still give true.
   bool SaveQuery(const QueryRecord& query);
   // Removes the query row and its location rows; its word and synonym rows stay.
   bool DeleteQuery(const QueryRecord& query);

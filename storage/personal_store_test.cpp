@@ -49,6 +49,12 @@ class PersonalStoreTest : public ::testing::Test {
   }
   // A word the index knows under its stem, as indexing would have stored it.
   void Index(const QString& word) { m_index.AddWord(Stem(word)); }
+  // A query word as the search hands it over: its index word and its synonyms'.
+  static QueryWord AsIndexWords(const QString& word, const QStringList& synonyms) {
+    QueryWord indexWords{Stem(word), {}};
+    for (const QString& synonym : synonyms) indexWords.Synonyms << Stem(synonym);
+    return indexWords;
+  }
 
   QueryRecord Query(const QString& text, std::vector<Location> locations, std::vector<QueryWord> words = {},
                     int type = kAllWordsType, int ut = 0) {
@@ -106,8 +112,9 @@ TEST_F(PersonalStoreTest, WrongPasswordFailsAndLeavesTheFileAlone) {
 TEST_F(PersonalStoreTest, AQueryComesBackWithItsStemsSynonymsAndLocations) {
   Index(QStringLiteral("houses"));
   Index(QStringLiteral("gardens"));
-  QueryWord houses{QStringLiteral("houses"), {QStringLiteral("houses"), QStringLiteral("home")}};
-  QueryWord gardens{QStringLiteral("gardens"), {}};
+  const QueryWord houses =
+      AsIndexWords(QStringLiteral("houses"), {QStringLiteral("houses"), QStringLiteral("home")});
+  const QueryWord gardens = AsIndexWords(QStringLiteral("gardens"), {});
   const QueryRecord saved =
       Query(QStringLiteral("[ houses gardens ]"), {Place(4), Place(9, 2, 7)}, {houses, gardens}, 2, 1);
   ASSERT_TRUE(m_store.SaveQuery(saved));
@@ -125,7 +132,7 @@ TEST_F(PersonalStoreTest, AQueryComesBackWithItsStemsSynonymsAndLocations) {
   ASSERT_EQ(q.Words.size(), 2u);
   EXPECT_EQ(q.Words[0].Word, Stem(QStringLiteral("houses"))) << "a loaded word is the stored stem";
   EXPECT_EQ(q.Words[0].Synonyms, (QStringList{Stem(QStringLiteral("houses")), Stem(QStringLiteral("home"))}));
-  EXPECT_GT(m_index.GetWordId(QStringLiteral("home")), 0) << "a synonym is added to the word index as given";
+  EXPECT_GT(m_index.GetWordId(QStringLiteral("home")), 0) << "a synonym is added to the word index";
   EXPECT_EQ(q.Words[1].Word, Stem(QStringLiteral("gardens")));
   EXPECT_TRUE(q.Words[1].Synonyms.isEmpty());
 }
@@ -186,7 +193,7 @@ TEST_F(PersonalStoreTest, DuplicateLocationRowsLoadOnceInFirstOrder) {
 TEST_F(PersonalStoreTest, DeletingAQueryKeepsItsWordsAndSynonyms) {
   Index(QStringLiteral("alpha"));
   const QueryRecord query = Query(QStringLiteral("[ alpha ]"), {Place(1), Place(2)},
-                                  {QueryWord{QStringLiteral("alpha"), {QStringLiteral("alpha")}}});
+                                  {AsIndexWords(QStringLiteral("alpha"), {QStringLiteral("alpha")})});
   ASSERT_TRUE(m_store.SaveQuery(query));
   ASSERT_TRUE(m_store.DeleteQuery(query));
   EXPECT_TRUE(m_log.messages.empty());
@@ -225,8 +232,8 @@ TEST_F(PersonalStoreTest, AWordWhoseStemIsNotIndexedIsNotStoredNorAreItsSynonyms
   Index(QStringLiteral("known"));
   const QueryRecord query =
       Query(QStringLiteral("[ known zebras ]"), {Place(1)},
-            {QueryWord{QStringLiteral("zebras"), {QStringLiteral("zebras"), QStringLiteral("quagga")}},
-             QueryWord{QStringLiteral("known"), {}}});
+            {AsIndexWords(QStringLiteral("zebras"), {QStringLiteral("zebras"), QStringLiteral("quagga")}),
+             AsIndexWords(QStringLiteral("known"), {})});
   ASSERT_TRUE(m_store.SaveQuery(query));
   EXPECT_EQ(m_index.GetWordId(QStringLiteral("quagga")), -1);
   EXPECT_EQ(RowCount(QStringLiteral("tblSynonyms")), 0);
@@ -239,7 +246,7 @@ TEST_F(PersonalStoreTest, AWordWhoseStemIsNotIndexedIsNotStoredNorAreItsSynonyms
 TEST_F(PersonalStoreTest, FailingStepsLogAndKeepWhatWasWritten) {
   Index(QStringLiteral("word"));
   const QueryRecord query = Query(QStringLiteral("[ word ]"), {Place(1)},
-                                  {QueryWord{QStringLiteral("word"), {QStringLiteral("word")}}});
+                                  {AsIndexWords(QStringLiteral("word"), {QStringLiteral("word")})});
   struct Case {
     QString dropped;
     QString message;
@@ -271,7 +278,7 @@ TEST_F(PersonalStoreTest, WhenTheSavedQueryCannotBeFoundNothingElseIsStored) {
                      "UPDATE tblQuery SET QueryKey = 'elsewhere' WHERE Id = new.Id; END;"));
   Index(QStringLiteral("word"));
   EXPECT_FALSE(m_store.SaveQuery(Query(QStringLiteral("[ word ]"), {Place(1)},
-                                       {QueryWord{QStringLiteral("word"), {QStringLiteral("word")}}})));
+                                       {AsIndexWords(QStringLiteral("word"), {QStringLiteral("word")})})));
   EXPECT_EQ(m_log.Texts(kOutputLog),
             QStringList{QStringLiteral("WARNING: Failed to save query to Personal db.")});
   EXPECT_EQ(RowCount(QStringLiteral("tblQuery")), 1);

@@ -4,14 +4,9 @@
 // (AUTOINCREMENT), because saved queries in the personal store keep them.
 #include "storage/word_index.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
 #include <iterator>
 
 #include "common/program_files.h"
@@ -39,22 +34,12 @@ enum WordIndex::Sql : int {
 
 namespace {
 
-// "head (?,?),(?,?),...;" with `rows` groups of `columns` parameters.
-QString MultiRowInsert(const char* head, int columns, size_t rows) {
-  QString group = QStringLiteral("(?");
-  for (int c = 1; c < columns; ++c) group += QStringLiteral(",?");
-  group += QLatin1Char(')');
-  QString sql = QLatin1String(head);
-  for (size_t i = 0; i < rows; ++i) sql += i == 0 ? group : QLatin1Char(',') + group;
-  return sql + QLatin1Char(';');
-}
-
 const QString kStoreName = QString::fromLatin1(kWordIndexFileName);
-const char kTuning[] = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16000;";
 
-// The statement texts, in the order of WordIndex::Sql.
+// The statement texts, in the order of WordIndex::Sql; null where the text
+// depends on the engine's dialect (StatementText builds it).
 const char* const kStatements[] = {
-    "INSERT OR IGNORE INTO tblWords (Word, WordKey) VALUES (?, ?);",
+    nullptr,  // kAddWord
     "SELECT Id FROM tblWords WHERE WordKey = ?;",
     "SELECT Word FROM tblWords WHERE Id = ?;",
     "SELECT Id, Source, TableName, LastUpdated, SourceModified, SourceSize FROM tblSources "
@@ -65,9 +50,7 @@ const char* const kStatements[] = {
     "DELETE FROM tblSources WHERE Source = ? AND TableName = ?;",
     "SELECT Id, Source, TableName, LastUpdated, SourceModified, SourceSize FROM tblSources ORDER BY Id;",
     "SELECT Id FROM tblWordLocation WHERE WordId = ? AND SourceId = ? AND FieldId = ? AND RecordId = ?;",
-    // The unique index on the whole location makes a second insert a no-op, in place
-    // of a lookup before every insert.
-    "INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES (?, ?, ?, ?);",
+    nullptr,  // kAddLocation
     "DELETE FROM tblWordLocation WHERE SourceId = ?;",
     // The order is the location index's own, so it costs no sorting.
     "SELECT SourceId, FieldId, RecordId FROM tblWordLocation WHERE WordId = ? ORDER BY SourceId, FieldId, "
@@ -78,6 +61,28 @@ const char* const kStatements[] = {
     "TableName "
     "= ?;",
 };
+
+const QString kWordsTable = QStringLiteral("tblWords");
+const QString kLocationsTable = QStringLiteral("tblWordLocation");
+const QStringList kLocationColumns = {QStringLiteral("WordId"), QStringLiteral("SourceId"),
+                                      QStringLiteral("FieldId"), QStringLiteral("RecordId")};
+
+// The unique indexes on the folded word and on the whole location make a second
+// insert a no-op, in place of a lookup before every insert.
+}  // namespace
+
+QString WordIndex::StatementText(Sql which, SqlDialect dialect) {
+  switch (which) {
+    case kAddWord:
+      return InsertOrIgnoreSql(dialect, kWordsTable, {QStringLiteral("Word"), QStringLiteral("WordKey")});
+    case kAddLocation:
+      return InsertOrIgnoreSql(dialect, kLocationsTable, kLocationColumns);
+    default:
+      return QString::fromLatin1(kStatements[which]);
+  }
+}
+
+namespace {
 
 struct TableSchema {
   const char* name;
@@ -105,6 +110,8 @@ const TableSchema kTables[] = {
      "Word TEXT NOT NULL CHECK (length(Word) <= 50), WordKey TEXT NOT NULL);"
      "CREATE UNIQUE INDEX WordIndex ON tblWords (WordKey);"},
 };
+
+Status NotOpen() { return Status::Error(ErrorKind::Invalid, QStringLiteral("the word index is not open")); }
 
 QString StoredDate(const QDateTime& when) { return when.toUTC().toString(Qt::ISODate); }
 
@@ -135,14 +142,9 @@ SourceRecord SourceFromRow(const Statement& st) {
 // columns; its rows then answer by the time they were indexed until each is seen
 // again.
 Status AddStampColumns(Database& db) {
-  Result<Statement> info = db.Prepare(QStringLiteral("PRAGMA table_info(tblSources);"));
-  if (!info.ok()) return info.status();
-  for (;;) {
-    Result<bool> row = info->Next();
-    if (!row.ok()) return row.status();
-    if (!*row) break;
-    if (info->Text(1) == QLatin1String("SourceModified")) return Status();
-  }
+  Result<bool> has = db.HasColumn(QStringLiteral("tblSources"), QStringLiteral("SourceModified"));
+  if (!has.ok()) return has.status();
+  if (*has) return Status::Ok();
   return db.Execute(
       QStringLiteral("ALTER TABLE tblSources ADD COLUMN SourceModified TEXT;"
                      "ALTER TABLE tblSources ADD COLUMN SourceSize INTEGER;"));
@@ -150,69 +152,8 @@ Status AddStampColumns(Database& db) {
 
 }  // namespace
 
-namespace {
-
-// Whether a directory can be listed, and whether it holds any entry.
-struct Listing {
-  bool listable = false;
-  bool hasEntries = false;
-};
-
-Listing ListingOf(const QString& path) {
-  DIR* dir = ::opendir(QFile::encodeName(path).constData());
-  if (!dir) return {};
-  Listing listing;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      listing.hasEntries = true;
-      break;
-    }
-  }
-  listing.listable = listing.hasEntries || errno == 0;
-  ::closedir(dir);
-  return listing;
-}
-
-}  // namespace
-
-PathState ProbeSourcePath(const QString& path, const std::function<bool(const QString&)>& underMissingMount) {
-  if (path.isEmpty()) return PathState::Unknown;
-  const QByteArray native = QFile::encodeName(path);
-  struct stat info;
-  if (::stat(native.constData(), &info) == 0) return PathState::Exists;
-  const int error = errno;
-  if (error == ENOTDIR) return PathState::Absent;
-  if (error != ENOENT) return PathState::Unknown;
-  // Below a mount point whose file system is not there, the names are missing
-  // because the share or the volume is, not the files.
-  if (underMissingMount && underMissingMount(path)) return PathState::Unknown;
-  // The file's own directory, when it exists and can be listed, says the file is
-  // gone, even when it is empty now. A missing directory means something only when
-  // the nearest directory above it that exists can be listed and holds entries: a
-  // deleted folder takes its sources with it, while an empty directory up there may
-  // be the mount point of a share mounted by hand, and an unreadable one says
-  // nothing about the files.
-  QString ancestor = path;
-  while (ancestor.size() > 1 && ancestor.endsWith(QLatin1Char('/'))) ancestor.chop(1);
-  for (bool ownDirectory = true;; ownDirectory = false) {
-    const QString parent = QFileInfo(ancestor).absolutePath();
-    if (parent == ancestor) return PathState::Unknown;
-    ancestor = parent;
-    if (::stat(QFile::encodeName(ancestor).constData(), &info) == 0) {
-      if (!S_ISDIR(info.st_mode)) return PathState::Absent;
-      const Listing listing = ListingOf(ancestor);
-      if (!listing.listable) return PathState::Unknown;
-      return ownDirectory || listing.hasEntries ? PathState::Absent : PathState::Unknown;
-    }
-    if (errno != ENOENT) return PathState::Unknown;
-  }
-}
-
-WordIndex::WordIndex(LogSink& log, QString password)
-    : m_log(log),
-      m_password(std::move(password)),
-      m_probe([](const QString& path) { return ProbeSourcePath(path); }) {}
+WordIndex::WordIndex(LogSink& log, QString password, const SqlEngine& engine)
+    : m_log(log), m_password(std::move(password)), m_engine(engine) {}
 
 WordIndex::~WordIndex() { CloseWordIndexDb(); }
 
@@ -229,23 +170,29 @@ qint64 WordIndex::FailId(const Status& status) {
 Statement* WordIndex::Prepared(Sql which) {
   static_assert(std::size(kStatements) == kSqlCount);
   static_assert(std::tuple_size_v<decltype(m_statements)> >= kSqlCount);
-  Statement& slot = m_statements[which];
-  if (!slot.IsValid()) {
-    Result<Statement> prepared = m_db.Prepare(QString::fromLatin1(kStatements[which]));
-    if (!prepared.ok()) {
-      m_lastError = prepared.status();
+  Statement*& slot = m_statements[which];
+  if (!slot) {
+    if (!m_db.IsOpen()) {
+      m_lastError = NotOpen();
       return nullptr;
     }
-    slot = std::move(*prepared);
+    // Only a new source needs its id back; the others are plain statements.
+    const QString idColumn = which == kInsertSource ? QStringLiteral("Id") : QString();
+    Result<Statement*> cached = m_db.Cached(StatementText(which, m_db.Dialect()), idColumn);
+    if (!cached.ok()) {
+      m_lastError = cached.status();
+      return nullptr;
+    }
+    slot = *cached;
   }
-  return &slot;
+  return slot;
 }
 
 bool WordIndex::CreateWordIndexDb(const QString& path) {
   // An empty file holds nothing to lose: it is what an interrupted creation of an
   // older version left, and is made again.
-  if (QFileInfo(path).size() > 0) return true;
-  const Status made = CreateStoreFile(path, m_password, [this](Database& db) {
+  if (m_engine.HasStore(path)) return true;
+  const Status made = CreateStoreFile(m_engine, path, m_password, [this](Database& db) {
     Status failed;
     for (const TableSchema& table : kTables) {
       m_log.LogMessage(QStringLiteral("Creating Table %1...").arg(QLatin1String(table.name)), kOutputLog);
@@ -268,21 +215,17 @@ bool WordIndex::OpenWordIndexDb(const QString& setupDir) {
   CloseWordIndexDb();
   const QString path = setupDir + kStoreName;
   CreateWordIndexDb(path);
-  if (Status s = m_db.Open(path, m_password, OpenMode::ReadWrite); !s.ok()) return Fail(s);
-  // The indexer commits once per source; with a write-ahead log a commit costs a
-  // third of a rollback-journal commit, and a crash still loses no committed source.
-  if (Status s = m_db.Execute(QString::fromLatin1(kTuning)); !s.ok()) m_lastError = s;
+  if (Status s = m_db.Open(m_engine, path, m_password, OpenMode::ReadWrite); !s.ok()) return Fail(s);
+  // The indexer commits once per source.
+  if (Status s = m_db.TuneForManyWrites(); !s.ok()) m_lastError = s;
   if (Status s = AddStampColumns(m_db); !s.ok()) m_lastError = s;
   LoadSources();
   return true;
 }
 
 int WordIndex::IndexWordsVersion() {
-  Result<Statement> st = m_db.Prepare(QStringLiteral("PRAGMA user_version;"));
-  if (!st.ok()) return static_cast<int>(FailId(st.status()));
-  Result<bool> row = st->Next();
-  if (!row.ok()) return static_cast<int>(FailId(row.status()));
-  return *row ? static_cast<int>(st->Int(0)) : 0;
+  Result<int> version = m_db.SchemaVersion();
+  return version.ok() ? *version : static_cast<int>(FailId(version.status()));
 }
 
 bool WordIndex::SetIndexWordsVersion(int version, const QDateTime& sourcesUpdated) {
@@ -293,8 +236,7 @@ bool WordIndex::SetIndexWordsVersion(int version, const QDateTime& sourcesUpdate
     s = st.ok() ? st->BindAll(StoredDate(sourcesUpdated)) : st.status();
     if (s.ok()) s = st->Run();
   }
-  // A pragma takes no bound value; the version is a number of ours.
-  if (s.ok()) s = m_db.Execute(QStringLiteral("PRAGMA user_version = %1;").arg(version));
+  if (s.ok()) s = m_db.SetSchemaVersion(version);
   if (s.ok()) s = transaction.Commit();
   if (!s.ok()) return Fail(s);
   LoadSources();
@@ -302,7 +244,8 @@ bool WordIndex::SetIndexWordsVersion(int version, const QDateTime& sourcesUpdate
 }
 
 bool WordIndex::CloseWordIndexDb() {
-  for (Statement& statement : m_statements) statement = Statement();
+  m_statements.fill(nullptr);
+  m_bulkSql.clear();
   m_db.Close();
   return true;
 }
@@ -548,22 +491,23 @@ bool WordIndex::AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, 
 
 bool WordIndex::AddWordLocations(const std::vector<LocationRow>& rows) {
   // One statement per row costs most of an index creation; many rows per
-  // statement cut that by about a quarter (4 values a row stays far below the
-  // engine's 999 bound parameters).
-  constexpr size_t kRowsPerStatement = 64;
-  static const QString bulkSql =
-      MultiRowInsert("INSERT OR IGNORE INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) VALUES ", 4,
-                     kRowsPerStatement);
+  // statement cut that by about a quarter.
+  constexpr int kColumns = 4;
+  if (!m_db.IsOpen()) return Fail(NotOpen());
+  const size_t kRowsPerStatement = static_cast<size_t>(RowsPerStatement(m_db.MaxParameters(), kColumns, 64));
   size_t at = 0;
-  if (rows.size() >= kRowsPerStatement) {
-    Result<Statement*> bulk = m_db.Cached(bulkSql);
+  if (rows.size() >= kRowsPerStatement && kRowsPerStatement > 1) {
+    if (m_bulkSql.isEmpty())
+      m_bulkSql = InsertOrIgnoreSql(m_db.Dialect(), kLocationsTable, kLocationColumns,
+                                    static_cast<int>(kRowsPerStatement));
+    Result<Statement*> bulk = m_db.Cached(m_bulkSql);
     if (!bulk) return Fail(bulk.status());
     Statement& st = **bulk;
     for (; at + kRowsPerStatement <= rows.size(); at += kRowsPerStatement) {
       st.Reset();
       Status s;
       for (size_t r = 0; r < kRowsPerStatement && s.ok(); ++r)
-        for (int c = 0; c < 4 && s.ok(); ++c) s = st.Bind(int(r * 4 + c + 1), rows[at + r][c]);
+        for (int c = 0; c < kColumns && s.ok(); ++c) s = st.Bind(int(r * kColumns + c + 1), rows[at + r][c]);
       if (s.ok()) s = st.Run();
       if (!s.ok()) return Fail(s);
     }
@@ -615,7 +559,8 @@ WordIndex::LocationCursor WordIndex::OpenWordLocations(qint64 wordId) {
   // A statement of its own, so several cursors (one per query word) step at once.
   LocationCursor cursor;
   cursor.m_index = this;
-  Result<Statement> st = m_db.Prepare(QString::fromLatin1(kStatements[kWordLocations]));
+  Result<Statement> st = m_db.IsOpen() ? m_db.Prepare(StatementText(kWordLocations, m_db.Dialect()))
+                                       : Result<Statement>(NotOpen());
   Status s = st.ok() ? st->BindAll(wordId) : st.status();
   if (!s.ok()) {
     Fail(s);
@@ -690,7 +635,9 @@ bool WordIndex::FindSourceRecord(qint64 id, SourceRecord& record) const {
   return true;
 }
 
-bool WordIndex::SourceExists(const QString& path) const { return m_probe(path) != PathState::Absent; }
+bool WordIndex::SourceExists(const QString& path) const {
+  return !m_probe || m_probe(path) != PathState::Absent;
+}
 
 int WordIndex::PruneSources(const QString& under) {
   const std::vector<SourceRecord> sources = m_sources;

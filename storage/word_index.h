@@ -13,27 +13,12 @@
 #include <optional>
 #include <vector>
 
+#include "common/path_state.h"
 #include "common/ports.h"
 #include "storage/database.h"
 #include "storage/records.h"
 
 namespace tavik {
-
-// What can be said about a source's path when deciding whether to drop it.
-enum class PathState {
-  Exists,
-  Absent,   // definitely gone (see ProbeSourcePath)
-  Unknown,  // cannot tell (unreadable directory, unreachable share, I/O error)
-};
-
-// The file-system test behind SourceExists. Absent only on ENOTDIR (a component is
-// a plain file), or on ENOENT when the path is not below a mount point whose file
-// system is missing (as `underMissingMount` tells, when given) and either the
-// path's own directory exists and can be listed, or the nearest existing directory
-// above it can be listed and is not empty (an empty one may be an unmounted
-// share's mount point).
-PathState ProbeSourcePath(const QString& path,
-                          const std::function<bool(const QString&)>& underMissingMount = {});
 
 // Whether a stored source must be indexed again, now that the source's own
 // modification time and size are `modified` and `size` (size -1: not known, as for
@@ -53,7 +38,10 @@ struct WordIndexCounts {
 
 class WordIndex {
  public:
-  explicit WordIndex(LogSink& log, QString password = StorePassword());
+  // The store is a file of the local engine unless `engine` says otherwise; the
+  // engine must outlive the index.
+  explicit WordIndex(LogSink& log, QString password = StorePassword(),
+                     const SqlEngine& engine = LocalSqlEngine());
   ~WordIndex();
   WordIndex(const WordIndex&) = delete;
   WordIndex& operator=(const WordIndex&) = delete;
@@ -148,7 +136,7 @@ class WordIndex {
   // reports failed().
   LocationCursor OpenWordLocations(qint64 wordId);
 
-  // False only when the path definitely does not exist (see ProbeSourcePath).
+  // False only when the path probe says the path is definitely gone.
   bool SourceExists(const QString& path) const;
   // Drops every source whose path is definitely gone, with its locations, then
   // reloads Sources; with `under` (a directory path ending in "/"), only the
@@ -180,11 +168,15 @@ class WordIndex {
 
   // The last engine error seen by any operation, for diagnosis.
   const Status& LastError() const { return m_lastError; }
-  // A test seam: the probe behind SourceExists (ProbeSourcePath by default).
+  // The probe behind SourceExists and PruneSources; the program injects the
+  // file-system one (lan/source_probe.h) with its mount tables. Without a probe
+  // every path counts as Unknown, so nothing is pruned.
   void SetPathProbe(std::function<PathState(const QString&)> probe) { m_probe = std::move(probe); }
 
  private:
   enum Sql : int;
+  // The statement's text in the engine's dialect.
+  static QString StatementText(Sql which, SqlDialect dialect);
   Statement* Prepared(Sql which);
   bool Fail(const Status& status);
   qint64 FailId(const Status& status);
@@ -199,7 +191,10 @@ class WordIndex {
   LogSink& m_log;
   QString m_password;
   Database m_db;
-  std::array<Statement, 16> m_statements;
+  const SqlEngine& m_engine;
+  // Each statement once found in the database's cache; null until first use.
+  std::array<Statement*, 16> m_statements{};
+  QString m_bulkSql;  // the many-row location insert, made at first use
   std::vector<SourceRecord> m_sources;
   QHash<qint64, int> m_sourceIndex;  // id -> position in m_sources
   bool m_sourcesStale = false;       // a rename or delete since the last reload

@@ -21,6 +21,7 @@
 #include "indexer/convert/conversion_service.h"
 #include "indexer/index_creation.h"
 #include "lan/lan_search.h"
+#include "lan/source_probe.h"
 #include "options/extensions.h"
 #include "options/source_tests.h"
 #include "storage/personal_store.h"
@@ -75,6 +76,7 @@ struct IndexHarness {
                   server.isEmpty() ? LocalSqlEngine() : ServerSqlEngine(), server) {
     state.SetupDir = work.path() + u'/';
     state.SearchDir = root();
+    wordIndex.SetPathProbe([](const QString& path) { return ProbeSourcePath(path); });
     wordIndex.OpenWordIndexDb(state.SetupDir);
     creation.SetButtons(&buttons);
   }
