@@ -99,7 +99,8 @@ TEST_F(SharedIndexTest, ConcurrentWritersLeaveOneCompleteCopy) {
   std::vector<std::unique_ptr<IndexHarness>> writers;
   for (size_t i = 0; i < std::size(dirs); ++i) {
     writers.push_back(std::make_unique<IndexHarness>(Connection(PgRole::Writer)));
-    ASSERT_TRUE(writers.back()->wordIndex.IsOpen()) << writers.back()->wordIndex.LastError().message().toStdString();
+    ASSERT_TRUE(writers.back()->wordIndex.IsOpen())
+        << writers.back()->wordIndex.LastError().message().toStdString();
   }
   std::vector<std::thread> threads;
   for (size_t i = 0; i < writers.size(); ++i)
@@ -133,7 +134,8 @@ TEST_F(SharedIndexTest, AServerThatGoesAwayMidRunLeavesNothingHalfDone) {
   ASSERT_TRUE(killed) << "the run ended before the server could be stopped";
   EXPECT_EQ(writer.wordIndex.LastError().kind(), ErrorKind::Disconnected)
       << writer.wordIndex.LastError().message().toStdString();
-  EXPECT_TRUE(writer.log.Texts().join(u'\n').contains(QLatin1String("connection to the word index server was lost")))
+  EXPECT_TRUE(
+      writer.log.Texts().join(u'\n').contains(QLatin1String("connection to the word index server was lost")))
       << writer.log.Texts().join(u'\n').toStdString();
   EXPECT_FALSE(writer.wordIndex.IsOpen());
   ASSERT_TRUE(cluster->Restart().ok());

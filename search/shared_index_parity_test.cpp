@@ -7,13 +7,13 @@
 
 #include <set>
 
+#include "indexer/convert/document_text.h"
 #include "indexer/testsupport/index_harness.h"
 #include "search/boolean_search.h"
 #include "search/phrase_search.h"
 #include "storage/testsupport/pg_cluster.h"
 #include "storage/word_index.h"
 #include "text/word_extraction.h"
-#include "indexer/convert/document_text.h"
 
 namespace tavik {
 namespace {
@@ -28,8 +28,9 @@ const std::pair<const char*, const char*> kFiles[] = {
     {"keep/two.txt", "Alpha and BETA went home; the dog stayed. Café au lait."},
     {"keep/deep/three.txt", "Gamma rays, delta waves: a quick look at real-time systems."},
     {"other/four.txt", "It's; DROP TABLE tblWords; -- the lazy dog barked at the quick fox"},
-    {"other/five.txt", "CAFÉ society meets the brown bear near delta county with "
-                       "supercalifragilisticexpialidociousandthensomemorelettersbeyondfifty"},
+    {"other/five.txt",
+     "CAFÉ society meets the brown bear near delta county with "
+     "supercalifragilisticexpialidociousandthensomemorelettersbeyondfifty"},
     {"other/six.txt", "automobile car motorcar vehicle; beta testing of the automobile"},
 };
 
@@ -86,7 +87,8 @@ class SharedIndexParityTest : public test::PgTestCase {
     q.Query = text;
     const QStringList words = IndexableWords(text, [](const QString&) { return false; });
     for (int i = 0; i < words.size(); ++i)
-      q.Words.push_back(QueryWord{words[i], i < int(c.synonyms.size()) ? c.synonyms[size_t(i)] : QStringList()});
+      q.Words.push_back(
+          QueryWord{words[i], i < int(c.synonyms.size()) ? c.synonyms[size_t(i)] : QStringList()});
     switch (c.kind) {
       case 1:
         boolean.AllWordsSearch(q, true);
@@ -168,11 +170,15 @@ TEST_F(SharedIndexParityTest, EveryKindOfQueryFindsTheSame) {
       {"intelligent phrase, filtered", 3, "lazy dog", {}, true},
       {"exact phrase", 4, "the lazy dog", {}, false},
       {"exact phrase with SQL", 4, "DROP TABLE tblWords;", {}, false},
-      {"all words, thesaurus", 5, "automobile beta",
+      {"all words, thesaurus",
+       5,
+       "automobile beta",
        {{QStringLiteral("automobile"), QStringLiteral("car"), QStringLiteral("motorcar")},
         {QStringLiteral("beta")}},
        false},
-      {"any words, thesaurus, filtered", 6, "fox dog",
+      {"any words, thesaurus, filtered",
+       6,
+       "fox dog",
        {{QStringLiteral("fox"), QStringLiteral("bear")}, {QStringLiteral("dog")}},
        true},
   };

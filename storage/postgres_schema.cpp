@@ -38,8 +38,8 @@ const char* const kServerAddWordSql =
 Result<bool> TryLockSource(Database& db, const QString& source, const QString& tableName) {
   // A 64-bit hash of the pair: two sources sharing one would only make a writer
   // leave the second to the next run.
-  Result<Statement*> st = db.Cached(
-      QStringLiteral("SELECT pg_try_advisory_xact_lock(hashtextextended(? || chr(1) || ?, 0));"));
+  Result<Statement*> st =
+      db.Cached(QStringLiteral("SELECT pg_try_advisory_xact_lock(hashtextextended(? || chr(1) || ?, 0));"));
   if (!st) return st.status();
   if (Status s = (*st)->BindAll(source, tableName); !s.ok()) return s;
   Result<bool> row = (*st)->Next();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 namespace tavik {
 namespace {
 
@@ -14,12 +16,17 @@ TEST(ServerGrants, NamesEachRoleAsTheServerReadsIt) {
     std::vector<const char*> lines;
   };
   const Case cases[] = {
-      {"indexer", "",
+      {"indexer",
+       "",
        {"GRANT SELECT, INSERT, UPDATE, DELETE ON tblWords, tblSources, tblWordLocation TO indexer;",
         "GRANT SELECT, INSERT, UPDATE ON tblIndexVersion TO indexer;",
         "GRANT USAGE ON SEQUENCE tblwords_id_seq, tblsources_id_seq, tblwordlocation_id_seq TO indexer;"}},
-      {"", "Team Readers", {"GRANT SELECT ON tblWords, tblSources, tblWordLocation, tblIndexVersion TO \"Team Readers\";"}},
-      {"", "odd\"name", {"GRANT SELECT ON tblWords, tblSources, tblWordLocation, tblIndexVersion TO \"odd\"\"name\";"}},
+      {"",
+       "Team Readers",
+       {"GRANT SELECT ON tblWords, tblSources, tblWordLocation, tblIndexVersion TO \"Team Readers\";"}},
+      {"",
+       "odd\"name",
+       {"GRANT SELECT ON tblWords, tblSources, tblWordLocation, tblIndexVersion TO \"odd\"\"name\";"}},
   };
   for (const Case& c : cases) {
     QStringList expected;

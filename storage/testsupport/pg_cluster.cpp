@@ -118,14 +118,15 @@ Result<std::unique_ptr<PgCluster>> PgCluster::Start(bool durable) {
     return s;
   // Settings for a disposable cluster: nothing needs to survive a power cut, but
   // every commit must survive the server's own crash (Kill).
-  const QString settings = QStringLiteral(
-                               "listen_addresses = ''\nport = %1\nunix_socket_directories = '%2'\n"
-                               "%3"
-                               "max_connections = 60\nshared_buffers = 32MB\n"
-                               "password_encryption = 'scram-sha-256'\n")
-                               .arg(cluster->m_port)
-                               .arg(cluster->m_socketDir)
-                               .arg(durable ? QString() : QStringLiteral("fsync = off\nfull_page_writes = off\n"));
+  const QString settings =
+      QStringLiteral(
+          "listen_addresses = ''\nport = %1\nunix_socket_directories = '%2'\n"
+          "%3"
+          "max_connections = 60\nshared_buffers = 32MB\n"
+          "password_encryption = 'scram-sha-256'\n")
+          .arg(cluster->m_port)
+          .arg(cluster->m_socketDir)
+          .arg(durable ? QString() : QStringLiteral("fsync = off\nfull_page_writes = off\n"));
   // Only the superuser may come in without a password, and only through the socket.
   const QString hba = QStringLiteral("local all %1 trust\nlocal all all scram-sha-256\n").arg(kAdmin);
   QFile conf(cluster->m_dataDir + QStringLiteral("/postgresql.conf"));
