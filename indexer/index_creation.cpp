@@ -94,7 +94,8 @@ void IndexCreation::cmdCreate_Click() {
   };
   if (!m_writer->IsOpen()) {
     // Nothing can be written: a failure to say, not an abort.
-    m_ctx->Log(kWordIndexNotOpen);
+    const QString why = m_writer->WhyNotWritable();
+    m_ctx->Log(why.isEmpty() ? kWordIndexNotOpen : QStringLiteral("ERROR: ") + why);
     giveUp();
     return;
   }

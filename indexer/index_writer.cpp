@@ -15,7 +15,11 @@ IndexWriter::IndexWriter(WordIndex& wordIndex, LogSink& log) : m_wordIndex(wordI
 
 IndexWriter::~IndexWriter() { CommitBatch(); }
 
-bool IndexWriter::IsOpen() const { return m_wordIndex.IsOpen(); }
+bool IndexWriter::IsOpen() const { return m_wordIndex.IsOpen() && m_wordIndex.ReadOnlyReason().isEmpty(); }
+
+QString IndexWriter::WhyNotWritable() const {
+  return m_wordIndex.IsOpen() ? m_wordIndex.ReadOnlyReason() : QString();
+}
 
 bool IndexWriter::AddOrUpdateSource(const QString& source, const QString& table, const QDateTime& modified,
                                     bool& changed, qint64 size) {

@@ -179,7 +179,7 @@ TEST_F(SharedIndexTest, AReadOnlyRoleSearchesButCannotIndex) {
 
   test::WriteFile(Root() + QStringLiteral("f0/new.txt"), "zqnew words");
   reader.Create(Root());
-  EXPECT_TRUE(reader.log.Texts().join(u'\n').contains(QLatin1String("permission denied")))
+  EXPECT_TRUE(reader.log.Texts(kIndexLog).join(u'\n').contains(QLatin1String("may only read the word index")))
       << reader.log.Texts().join(u'\n').toStdString();
   EXPECT_EQ(Dump(owner.operator*(), CorpusWords()), expected);
   EXPECT_EQ(owner->wordIndex.GetWordId(QStringLiteral("zqnew")), -1);

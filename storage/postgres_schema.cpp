@@ -49,6 +49,17 @@ Result<bool> TryLockSource(Database& db, const QString& source, const QString& t
   return taken;
 }
 
+Result<bool> MayWriteServerIndex(Database& db) {
+  Result<Statement> st =
+      db.Prepare(QStringLiteral("SELECT has_table_privilege('tblwords', 'INSERT') AND "
+                                "has_table_privilege('tblsources', 'INSERT, UPDATE, "
+                                "DELETE') AND has_table_privilege('tblwordlocation', 'INSERT, DELETE');"));
+  if (!st) return st.status();
+  Result<bool> row = st->Next();
+  if (!row) return row.status();
+  return *row && st->Text(0) == QLatin1String("t");
+}
+
 Status SetReadSnapshot(Database& db) {
   return db.Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY;"));
 }

@@ -43,6 +43,9 @@ extern const char* const kServerAddWordSql;
 // rather than wait, so two that meet on several sources can never deadlock.
 Result<bool> TryLockSource(Database& db, const QString& source, const QString& tableName);
 
+// Whether this connection's role may do everything indexing does to the tables.
+Result<bool> MayWriteServerIndex(Database& db);
+
 // Starts a transaction that sees the index as one moment of time, so a search
 // that reads several words' rows sees every source before or after a writer's
 // swap of its rows, never both sides of it. Must come first in its transaction.

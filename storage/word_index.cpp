@@ -166,6 +166,9 @@ bool WordIndex::Fail(const Status& status) {
     m_lost = true;
     m_log.LogMessage(QStringLiteral("ERROR: ") + status.message(), kOutputLog);
   }
+  if (m_readOnly.isEmpty() && OnServer() && status.message().contains(QLatin1String("[42501]")))
+    m_readOnly = QStringLiteral("the server refused a write to the word index on %1: %2")
+                     .arg(m_db.Path(), status.message());
   return false;
 }
 
@@ -234,6 +237,14 @@ bool WordIndex::OpenWordIndexDb(const QString& setupDir) {
       m_db.Close();
       return Fail(s);
     }
+    Result<bool> writable = MayWriteServerIndex(m_db);
+    if (!writable)
+      Fail(writable.status());
+    else if (!*writable)
+      m_readOnly = QStringLiteral(
+                       "this role may only read the word index on %1: indexing needs the rights "
+                       "to insert, update and delete in tblWords, tblSources and tblWordLocation")
+                       .arg(m_db.Path());
   }
   // The indexer commits once per source.
   if (Status s = m_db.TuneForManyWrites(); !s.ok()) Fail(s);
@@ -264,6 +275,7 @@ bool WordIndex::SetIndexWordsVersion(int version, const QDateTime& sourcesUpdate
 }
 
 bool WordIndex::CloseWordIndexDb() {
+  m_readOnly.clear();
   m_viewDepth = 0;
   m_viewOpen = false;
   m_lost = false;

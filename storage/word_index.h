@@ -170,6 +170,11 @@ class WordIndex {
   // Row counts of tblWords, tblSources and tblWordLocation.
   Result<WordIndexCounts> Counts();
 
+  // Why this connection may not write the index: empty when it may. A shared
+  // index opened by a role that may only read says so at once, and so does one
+  // whose write the server refused; OpenWordIndexDb asks again.
+  const QString& ReadOnlyReason() const { return m_readOnly; }
+
   // A search's view of the index. On a server, every read between the two calls
   // sees the index as of one moment, so a search that reads several words sees
   // each source before or after another writer replaced its rows, never half of
@@ -228,6 +233,7 @@ class WordIndex {
   // open batches (which could deadlock), and a word's id is final when returned.
   Database m_words;
   bool m_lost = false;  // the server connection went away
+  QString m_readOnly;   // see ReadOnlyReason
   int m_viewDepth = 0;
   bool m_viewOpen = false;
   // Each statement once found in the database's cache; null until first use.
