@@ -109,7 +109,6 @@ class SharedIndexParityTest : public test::PgTestCase {
         boolean.AnyWordsThesaurusSearch(q);
         break;
     }
-    h.wordIndex.LoadSources();
     std::vector<Place> spelled;
     for (const Location& l : q.Locations) spelled.push_back(h.Spell(QString(), l));
     return spelled;
@@ -190,6 +189,19 @@ TEST_F(SharedIndexParityTest, EveryKindOfQueryFindsTheSame) {
     found += here.empty() ? 0 : 1;
   }
   EXPECT_GE(found, 10);  // the table is not made of empty answers
+}
+
+// A searcher finds what another workstation indexed after the searcher opened
+// the index: each search reads the sources in its own view.
+TEST_F(SharedIndexParityTest, ASearchFindsSourcesOthersAdded) {
+  IndexHarness other(Connection(test::PgRole::Owner));
+  ASSERT_TRUE(other.wordIndex.IsOpen());
+  const QString path = other.Write(QStringLiteral("theirs.txt"), "xylophone quartet");
+  other.Create();
+  const QueryCase query{"all words", 1, "xylophone quartet", {}, false};
+  const std::vector<Place> found = Run(*server, query);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(std::get<1>(found[0]), path);
 }
 
 }  // namespace

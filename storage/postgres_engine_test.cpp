@@ -182,12 +182,13 @@ TEST_F(PgEngineTest, SavepointsNestAndAFailedTransactionIsNotCommitted) {
 
 TEST_F(PgEngineTest, WrongCredentialsSayWhyWithoutThePassword) {
   const QString wrong = QStringLiteral("Wr0ngSecret-%1").arg(database);
-  Result<ConnPtr> refused =
-      ServerSqlEngine().Open(cluster->ConnectionString(PgRole::Writer, database, wrong), QString(), OpenMode::ReadWrite);
+  Result<ConnPtr> refused = ServerSqlEngine().Open(cluster->ConnectionString(PgRole::Writer, database, wrong),
+                                                   QString(), OpenMode::ReadWrite);
   ASSERT_FALSE(refused.ok());
   const Status& s = refused.status();
   EXPECT_EQ(s.kind(), ErrorKind::IoError);
-  EXPECT_TRUE(s.message().contains(QLatin1String("password authentication failed"))) << s.message().toStdString();
+  EXPECT_TRUE(s.message().contains(QLatin1String("password authentication failed")))
+      << s.message().toStdString();
   EXPECT_FALSE(s.message().contains(wrong));
   Result<ConnPtr> noDatabase = ServerSqlEngine().Open(
       cluster->ConnectionString(PgRole::Owner, QStringLiteral("no_such_db")), QString(), OpenMode::ReadWrite);
