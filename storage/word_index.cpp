@@ -237,6 +237,9 @@ bool WordIndex::OpenWordIndexDb(const QString& setupDir) {
       m_db.Close();
       return Fail(s);
     }
+    // Each new word commits on its own: waiting for the disk each time would
+    // cost more than all the rest of index creation.
+    if (Status s = m_words.TuneForManyWrites(); !s.ok()) Fail(s);
     Result<bool> writable = MayWriteServerIndex(m_db);
     if (!writable)
       Fail(writable.status());
