@@ -71,9 +71,14 @@ void IndexWriter::AddNewWords() {
     order[i] = {prefix, i};
   }
   std::sort(order.begin(), order.end());
+  QStringList ordered;
+  ordered.reserve(static_cast<qsizetype>(order.size()));
+  for (const auto& [prefix, i] : order) ordered << m_newWords[i];
+  const std::vector<qint64> added = m_wordIndex.AddWordsGetIds(ordered);
   std::vector<qint64> ids(m_newWords.size(), kUnknown);
-  for (const auto& [prefix, i] : order) {
-    ids[i] = m_wordIndex.AddWordGetId(m_newWords[i]);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const size_t i = order[k].second;
+    ids[i] = added[k];
     if (ids[i] < 0)
       m_log.LogMessage(
           QStringLiteral("ERROR: failed to save word -> <") + m_newWords[i] + QStringLiteral(">."),

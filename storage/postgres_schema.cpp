@@ -35,6 +35,22 @@ const char* const kServerAddWordSql =
     "INSERT INTO tblWords (Word, WordKey) SELECT $1::text, $2::text WHERE char_length($1::text) <= 50 "
     "ON CONFLICT (WordKey) DO NOTHING;";
 
+const char* const kServerAddWordsSql =
+    "INSERT INTO tblWords (Word, WordKey) SELECT w, k FROM unnest($1::text[], $2::text[]) WITH ORDINALITY "
+    "AS t(w, k, n) WHERE char_length(w) <= 50 ORDER BY n ON CONFLICT (WordKey) DO NOTHING;";
+const char* const kServerFindWordsSql = "SELECT Id, WordKey FROM tblWords WHERE WordKey = ANY($1::text[]);";
+
+QString ServerTextArray(const QStringList& values) {
+  QString text = QStringLiteral("{");
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    QString value = values[i];
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    text += (i ? QStringLiteral(",\"") : QStringLiteral("\"")) + value + QLatin1Char('"');
+  }
+  return text + QLatin1Char('}');
+}
+
 Result<bool> TryLockSource(Database& db, const QString& source, const QString& tableName) {
   // A 64-bit hash of the pair: two sources sharing one would only make a writer
   // leave the second to the next run.

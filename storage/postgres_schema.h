@@ -37,6 +37,14 @@ QString ServerGrants(const QString& writer, const QString& reader);
 // there (in any letter case) is left alone. Parameters: word, folded key.
 extern const char* const kServerAddWordSql;
 
+// The same for many words at once: parameters are two text arrays (words, keys)
+// in the form ServerTextArray makes; the first spelling of a key in the array is
+// the one kept. And the look-up of many keys: Id, WordKey for an array of keys.
+extern const char* const kServerAddWordsSql;
+extern const char* const kServerFindWordsSql;
+// A text array parameter: {"a","b\"c"}.
+QString ServerTextArray(const QStringList& values);
+
 // Takes the source's lock for the rest of the open transaction: true when this
 // connection may write the source, false when another writer holds it now (that
 // writer is indexing the same source and will leave it complete). Writers try

@@ -37,5 +37,21 @@ TEST(ServerGrants, NamesEachRoleAsTheServerReadsIt) {
   }
 }
 
+TEST(ServerTextArray, QuotesEveryElement) {
+  struct Case {
+    QStringList values;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{}, "{}"},
+      {{QStringLiteral("a")}, "{\"a\"}"},
+      {{QStringLiteral("NULL"), QStringLiteral("x,y"), QStringLiteral("{}")}, "{\"NULL\",\"x,y\",\"{}\"}"},
+      {{QStringLiteral("say \"hi\""), QStringLiteral("back\\slash")},
+       "{\"say \\\"hi\\\"\",\"back\\\\slash\"}"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ServerTextArray(c.values), QString::fromUtf8(c.expected)) << c.expected;
+}
+
 }  // namespace
 }  // namespace tavik

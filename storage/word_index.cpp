@@ -368,6 +368,44 @@ qint64 WordIndex::AddWordGetId(const QString& word) {
   return added.Changes() == 1 ? added.LastInsertId() : GetWordIdByKey(key);
 }
 
+std::vector<qint64> WordIndex::AddWordsGetIds(const QStringList& words) {
+  std::vector<qint64> ids(static_cast<size_t>(words.size()), -1);
+  if (!OnServer()) {
+    for (qsizetype i = 0; i < words.size(); ++i) ids[static_cast<size_t>(i)] = AddWordGetId(words[i]);
+    return ids;
+  }
+  constexpr qsizetype kChunk = 1000;
+  for (qsizetype start = 0; start < words.size(); start += kChunk) {
+    const QStringList chunk = words.mid(start, kChunk);
+    QStringList keys;
+    for (const QString& w : chunk) keys << FoldKey(w);
+    const QString keyArray = ServerTextArray(keys);
+    Result<Statement*> insert = m_words.Cached(QString::fromLatin1(kServerAddWordsSql));
+    Status s = insert ? (*insert)->BindAll(ServerTextArray(chunk), keyArray) : insert.status();
+    if (s.ok()) s = (*insert)->Run();
+    Result<Statement*> find = m_db.Cached(QString::fromLatin1(kServerFindWordsSql));
+    if (s.ok()) s = find ? (*find)->BindAll(keyArray) : find.status();
+    if (!s.ok()) {
+      Fail(s);
+      return ids;
+    }
+    QHash<QString, qint64> found;
+    for (;;) {
+      Result<bool> row = (*find)->Next();
+      if (!row) {
+        Fail(row.status());
+        return ids;
+      }
+      if (!*row) break;
+      found.insert((*find)->Text(1), (*find)->Int(0));
+    }
+    (*find)->Reset();
+    for (qsizetype i = 0; i < chunk.size(); ++i)
+      ids[static_cast<size_t>(start + i)] = found.value(keys[i], -1);
+  }
+  return ids;
+}
+
 QString WordIndex::GetWordById(qint64 id) {
   const QString failed = QStringLiteral("-1");
   Statement* st = Prepared(kGetWordById);

@@ -78,6 +78,10 @@ class WordIndex {
   // AddWord then GetWordId, folding the word once and sparing the lookup when the
   // word was new: the bulk path of index creation.
   qint64 AddWordGetId(const QString& word);
+  // AddWordGetId for many words, in order: their ids (-1 where a word cannot be
+  // kept or on failure). On a server a few statements serve a thousand words, in
+  // place of a round trip per word.
+  std::vector<qint64> AddWordsGetIds(const QStringList& words);
   // The stored spelling, or "-1".
   QString GetWordById(qint64 id);
 
