@@ -25,3 +25,5 @@ csv=$here/bench/results/peers-$stamp${BENCH_QUICK:+-quick}.csv
 [ -z "${BENCH_OFFICE_ONLY:-}" ] || exit 0
 /usr/bin/python3 "$here/bench/recall.py" "$build" "$corpus" "$work-recall" | tee -a "${csv%.csv}.txt" ||
   echo "recall: a query is below the target (see above)"
+# The shared word index on a throwaway server next to the local store.
+"$here/bench/shared_index.sh" "$build" "$corpus" | tee -a "${csv%.csv}.txt"

@@ -96,7 +96,8 @@ void IndexCreation::Create() {
   };
   if (!m_writer->IsOpen()) {
     // Nothing can be written: a failure to say, not an abort.
-    m_ctx->Log(kWordIndexNotOpen);
+    const QString why = m_writer->WhyNotWritable();
+    m_ctx->Log(why.isEmpty() ? kWordIndexNotOpen : QStringLiteral("ERROR: ") + why);
     giveUp();
     return;
   }
@@ -108,6 +109,8 @@ void IndexCreation::Create() {
   QElapsedTimer clock;
   clock.start();
   m_writer->ClearWordCache();
+  // On a shared index others may have added sources since the last run.
+  m_writer->LoadSources();
   m_writer->CheckIndexWordsVersion();
   m_listing.reset();
   m_ctx->vocabulary = std::make_unique<Vocabulary>(m_ctx->isStopWord);

@@ -15,7 +15,11 @@ IndexWriter::IndexWriter(WordIndex& wordIndex, LogSink& log) : m_wordIndex(wordI
 
 IndexWriter::~IndexWriter() { CommitBatch(); }
 
-bool IndexWriter::IsOpen() const { return m_wordIndex.IsOpen(); }
+bool IndexWriter::IsOpen() const { return m_wordIndex.IsOpen() && m_wordIndex.ReadOnlyReason().isEmpty(); }
+
+QString IndexWriter::WhyNotWritable() const {
+  return m_wordIndex.IsOpen() ? m_wordIndex.ReadOnlyReason() : QString();
+}
 
 bool IndexWriter::AddOrUpdateSource(const QString& source, const QString& table, const QDateTime& modified,
                                     bool& changed, qint64 size) {
@@ -73,10 +77,15 @@ bool IndexWriter::AddNewWords() {
     order[i] = {prefix, i};
   }
   std::sort(order.begin(), order.end());
+  QStringList ordered;
+  ordered.reserve(static_cast<qsizetype>(order.size()));
+  for (const auto& [prefix, i] : order) ordered << m_newWords[i];
+  const std::vector<qint64> added = m_wordIndex.AddWordsGetIds(ordered);
   std::vector<qint64> ids(m_newWords.size(), kUnknown);
   bool saved = true;
-  for (const auto& [prefix, i] : order) {
-    ids[i] = m_wordIndex.AddWordGetId(m_newWords[i]);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const size_t i = order[k].second;
+    ids[i] = k < added.size() ? added[k] : -1;
     saved = saved && ids[i] >= 0;
     if (ids[i] < 0)
       m_log.LogMessage(

@@ -42,8 +42,10 @@ class IndexWriter {
   IndexWriter& operator=(const IndexWriter&) = delete;
 
   // False once the word index has been closed (say, by a shutdown that ran while
-  // events were processed): nothing more can be written.
+  // events were processed), or when it may only be read: nothing more can be written.
   bool IsOpen() const;
+  // When IsOpen is false: the word index's reason, or "" when it is closed.
+  QString WhyNotWritable() const;
 
   // The source steps, as WordIndex answers them.
   bool AddOrUpdateSource(const QString& source, const QString& table, const QDateTime& modified,

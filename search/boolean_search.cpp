@@ -15,7 +15,7 @@ namespace tavik {
 
 BooleanSearch::BooleanSearch(WordIndex& index, const SourceFilter* filter, SharedState& state, LogSink& log,
                              EventPump& pump)
-    : m_index(index), m_filter(filter), m_state(state), m_log(log), m_pump(pump) {}
+    : m_index(index), m_view(index), m_filter(filter), m_state(state), m_log(log), m_pump(pump) {}
 
 bool BooleanSearch::SearchAborted() {
   m_pump.ProcessEvents();

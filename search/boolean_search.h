@@ -15,10 +15,9 @@
 #include "options/source_tests.h"
 #include "search/location_set.h"
 #include "storage/records.h"
+#include "storage/word_index.h"
 
 namespace tavik {
-
-class WordIndex;
 
 class BooleanSearch {
  public:
@@ -72,6 +71,8 @@ class BooleanSearch {
   void EndSearch(std::vector<Location>& result, const QString& failure, bool clear);
 
   WordIndex& m_index;
+  // The whole search (phrase tests included) reads one view of a shared index.
+  WordIndex::SearchView m_view;
   const SourceFilter* m_filter;
   SharedState& m_state;
   LogSink& m_log;

@@ -12,6 +12,7 @@
 #include "common/native_files.h"
 #include "common/paths.h"
 #include "common/program_files.h"
+#include "storage/postgres_schema.h"
 
 namespace tavik {
 
@@ -154,18 +155,27 @@ Status AddStampColumns(Database& db) {
 
 }  // namespace
 
-WordIndex::WordIndex(LogSink& log, QString password, const SqlEngine& engine)
-    : m_log(log), m_password(std::move(password)), m_engine(engine) {}
+WordIndex::WordIndex(LogSink& log, QString password, const SqlEngine& engine, QString location)
+    : m_log(log), m_password(std::move(password)), m_engine(engine), m_location(std::move(location)) {}
 
 WordIndex::~WordIndex() { CloseWordIndexDb(); }
 
 bool WordIndex::Fail(const Status& status) {
   m_lastError = status;
+  // A lost server ends every use of the index until it is opened again: said
+  // once here, and IsOpen then stops index creation and searches.
+  if (status.kind() == ErrorKind::Disconnected && !m_lost) {
+    m_lost = true;
+    m_log.LogMessage(QStringLiteral("ERROR: ") + status.message(), kOutputLog);
+  }
+  if (m_readOnly.isEmpty() && OnServer() && status.message().contains(QLatin1String("[42501]")))
+    m_readOnly = QStringLiteral("the server refused a write to the word index on %1: %2")
+                     .arg(m_db.Path(), status.message());
   return false;
 }
 
 qint64 WordIndex::FailId(const Status& status) {
-  m_lastError = status;
+  Fail(status);
   return -1;
 }
 
@@ -175,14 +185,14 @@ Statement* WordIndex::Prepared(Sql which) {
   Statement*& slot = m_statements[which];
   if (!slot) {
     if (!m_db.IsOpen()) {
-      m_lastError = NotOpen();
+      Fail(NotOpen());
       return nullptr;
     }
     // Only a new source needs its id back; the others are plain statements.
     const QString idColumn = which == kInsertSource ? QStringLiteral("Id") : QString();
     Result<Statement*> cached = m_db.Cached(StatementText(which, m_db.Dialect()), idColumn);
     if (!cached.ok()) {
-      m_lastError = cached.status();
+      Fail(cached.status());
       return nullptr;
     }
     slot = *cached;
@@ -196,11 +206,16 @@ bool WordIndex::CreateWordIndexDb(const QString& path) {
   if (m_engine.HasStore(path)) return true;
   const Status made = CreateStoreFile(m_engine, path, m_password, [this](Database& db) {
     Status failed;
-    for (const TableSchema& table : kTables) {
+    // A server's tables have types of their own and may be made by two first
+    // writers at once (see postgres_schema.h).
+    const bool server = db.Dialect() == SqlDialect::PostgreSQL;
+    for (size_t i = 0; i < std::size(kTables); ++i) {
+      const TableSchema& table = kTables[i];
       m_log.LogMessage(QStringLiteral("Creating Table %1...").arg(QLatin1String(table.name)), kOutputLog);
       Transaction transaction(db);
       Status status = transaction.status();
-      if (status.ok()) status = db.Execute(QString::fromLatin1(table.sql));
+      if (status.ok())
+        status = db.Execute(QString::fromLatin1(server ? kServerWordIndexTables[i].sql : table.sql));
       if (status.ok()) status = transaction.Commit();
       if (!status.ok()) {
         failed = status;
@@ -215,12 +230,30 @@ bool WordIndex::CreateWordIndexDb(const QString& path) {
 
 bool WordIndex::OpenWordIndexDb(const QString& setupDir) {
   CloseWordIndexDb();
-  const QString path = setupDir + kStoreName;
-  if (!CreateWordIndexDb(path)) return false;
+  const QString path = m_location.isEmpty() ? setupDir + kStoreName : m_location;
+  // A server whose tables could not be made has nothing to open.
+  if (!CreateWordIndexDb(path) && !m_location.isEmpty()) return false;
   if (Status s = m_db.Open(m_engine, path, m_password, OpenMode::ReadWrite); !s.ok()) return Fail(s);
+  if (OnServer()) {
+    if (Status s = m_words.Open(m_engine, path, m_password, OpenMode::ReadWrite); !s.ok()) {
+      m_db.Close();
+      return Fail(s);
+    }
+    // Each new word commits on its own: waiting for the disk each time would
+    // cost more than all the rest of index creation.
+    if (Status s = m_words.TuneForManyWrites(); !s.ok()) Fail(s);
+    Result<bool> writable = MayWriteServerIndex(m_db);
+    if (!writable)
+      Fail(writable.status());
+    else if (!*writable)
+      m_readOnly = QStringLiteral(
+                       "this role may only read the word index on %1: indexing needs the rights "
+                       "to insert, update and delete in tblWords, tblSources and tblWordLocation")
+                       .arg(m_db.Path());
+  }
   // The indexer commits once per source.
-  if (Status s = m_db.TuneForManyWrites(); !s.ok()) m_lastError = s;
-  if (Status s = AddStampColumns(m_db); !s.ok()) m_lastError = s;
+  if (Status s = m_db.TuneForManyWrites(); !s.ok()) Fail(s);
+  if (Status s = AddStampColumns(m_db); !s.ok()) Fail(s);
   ReadSources();
   return true;
 }
@@ -231,6 +264,7 @@ int WordIndex::IndexWordsVersion() {
 }
 
 bool WordIndex::SetIndexWordsVersion(int version, const QDateTime& sourcesUpdated) {
+  EndView();
   Transaction transaction(m_db);
   Status s = transaction.status();
   if (s.ok()) {
@@ -246,6 +280,11 @@ bool WordIndex::SetIndexWordsVersion(int version, const QDateTime& sourcesUpdate
 }
 
 bool WordIndex::CloseWordIndexDb() {
+  m_readOnly.clear();
+  m_viewDepth = 0;
+  m_viewOpen = false;
+  m_lost = false;
+  m_words.Close();
   m_statements.fill(nullptr);
   m_bulkSql.clear();
   m_db.Close();
@@ -253,6 +292,7 @@ bool WordIndex::CloseWordIndexDb() {
 }
 
 bool WordIndex::Begin() {
+  EndView();
   const Status s = m_db.Begin();
   return s.ok() || Fail(s);
 }
@@ -269,13 +309,23 @@ bool WordIndex::Rollback() {
 
 // ---- words ----
 
+Statement* WordIndex::AddWordStatement() {
+  if (!OnServer()) return Prepared(kAddWord);
+  Result<Statement*> st = m_words.Cached(QString::fromLatin1(kServerAddWordSql), QStringLiteral("Id"));
+  if (!st) {
+    Fail(st.status());
+    return nullptr;
+  }
+  return *st;
+}
+
 bool WordIndex::AddWord(const QString& word) {
-  Statement* st = Prepared(kAddWord);
+  Statement* st = AddWordStatement();
   if (!st) return false;
   Status s = st->BindAll(word, FoldKey(word));
   if (s.ok()) s = st->Run();
   if (!s.ok()) return Fail(s);
-  return m_db.Changes() == 1;
+  return (OnServer() ? m_words : m_db).Changes() == 1;
 }
 
 qint64 WordIndex::GetWordId(const QString& word) { return GetWordIdByKey(FoldKey(word)); }
@@ -311,12 +361,51 @@ qint64 WordIndex::GetWordIdByKey(const QString& key) {
 
 qint64 WordIndex::AddWordGetId(const QString& word) {
   const QString key = FoldKey(word);
-  Statement* st = Prepared(kAddWord);
+  Statement* st = AddWordStatement();
   if (!st) return -1;
   Status s = st->BindAll(word, key);
   if (s.ok()) s = st->Run();
   if (!s.ok()) return FailId(s);
-  return m_db.Changes() == 1 ? m_db.LastInsertId() : GetWordIdByKey(key);
+  const Database& added = OnServer() ? m_words : m_db;
+  return added.Changes() == 1 ? added.LastInsertId() : GetWordIdByKey(key);
+}
+
+std::vector<qint64> WordIndex::AddWordsGetIds(const QStringList& words) {
+  std::vector<qint64> ids(static_cast<size_t>(words.size()), -1);
+  if (!OnServer()) {
+    for (qsizetype i = 0; i < words.size(); ++i) ids[static_cast<size_t>(i)] = AddWordGetId(words[i]);
+    return ids;
+  }
+  constexpr qsizetype kChunk = 1000;
+  for (qsizetype start = 0; start < words.size(); start += kChunk) {
+    const QStringList chunk = words.mid(start, kChunk);
+    QStringList keys;
+    for (const QString& w : chunk) keys << FoldKey(w);
+    const QString keyArray = ServerTextArray(keys);
+    Result<Statement*> insert = m_words.Cached(QString::fromLatin1(kServerAddWordsSql));
+    Status s = insert ? (*insert)->BindAll(ServerTextArray(chunk), keyArray) : insert.status();
+    if (s.ok()) s = (*insert)->Run();
+    Result<Statement*> find = m_db.Cached(QString::fromLatin1(kServerFindWordsSql));
+    if (s.ok()) s = find ? (*find)->BindAll(keyArray) : find.status();
+    if (!s.ok()) {
+      Fail(s);
+      return ids;
+    }
+    QHash<QString, qint64> found;
+    for (;;) {
+      Result<bool> row = (*find)->Next();
+      if (!row) {
+        Fail(row.status());
+        return ids;
+      }
+      if (!*row) break;
+      found.insert((*find)->Text(1), (*find)->Int(0));
+    }
+    (*find)->Reset();
+    for (qsizetype i = 0; i < chunk.size(); ++i)
+      ids[static_cast<size_t>(start + i)] = found.value(keys[i], -1);
+  }
+  return ids;
 }
 
 QString WordIndex::GetWordById(qint64 id) {
@@ -427,10 +516,24 @@ bool SourceNeedsIndexing(const SourceRecord& stored, const QDateTime& modified, 
 
 bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableName, const QDateTime& modified,
                                   bool& changed, qint64 size) {
-  const auto record = LookupSource(source, tableName);
+  EndView();
   changed = true;
+  if (OnServer()) {
+    // Another writer indexing this source now leaves it complete; this one
+    // passes it by rather than wait for that writer's batch.
+    Result<bool> mine = TryLockSource(m_db, source, tableName);
+    if (!mine) return Fail(mine.status());
+    if (!*mine) {
+      changed = false;
+      return true;
+    }
+  }
+  const auto record = LookupSource(source, tableName);
   if (!record.ok()) return Fail(record.status());
   if (!*record) return InsertSource(source, tableName, modified, size);
+  // A row another writer made since Sources was loaded: its rows must not be
+  // taken for those of a source that is gone.
+  RememberSource(**record);
   if (SourceNeedsIndexing(**record, modified, size))
     return StampSource(source, tableName, NowToTheSecond(), modified, size);
   changed = false;
@@ -441,11 +544,19 @@ bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableNam
   return true;
 }
 
+void WordIndex::RememberSource(const SourceRecord& record) {
+  if (m_sourcesStale || GetSourceIndex(record.id) >= 0) return;
+  m_sources.push_back(record);
+  m_sourceIndex.insert(record.id, static_cast<int>(m_sources.size()) - 1);
+}
+
 bool WordIndex::SetSourceLastUpdated(const QString& source, const QString& tableName, const QDateTime& when) {
+  EndView();
   return TouchSource(source, tableName, when);
 }
 
 bool WordIndex::DeleteSource(const QString& source, const QString& tableName) {
+  EndView();
   Statement* st = Prepared(kDeleteSource);
   if (!st) return false;
   Status s = st->BindAll(Stored(source), tableName);
@@ -456,6 +567,7 @@ bool WordIndex::DeleteSource(const QString& source, const QString& tableName) {
 }
 
 bool WordIndex::RenameSource(const QString& newSource, const QString& oldSource, const QString& tableName) {
+  EndView();
   const bool file = tableName == kFileTableName;
   Statement* st = Prepared(file ? kRenameFile : kRenameTable);
   if (!st) return false;
@@ -468,6 +580,7 @@ bool WordIndex::RenameSource(const QString& newSource, const QString& oldSource,
 }
 
 bool WordIndex::DeleteSourceLocations(const QString& source, const QString& tableName) {
+  EndView();
   const qint64 id = GetSourceId(source, tableName);
   if (id <= 0) {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to obtain source id from db."), kOutputLog);
@@ -477,7 +590,7 @@ bool WordIndex::DeleteSourceLocations(const QString& source, const QString& tabl
   Status s = st ? st->BindAll(id) : m_lastError;
   if (s.ok()) s = st->Run();
   if (!s.ok()) {
-    m_lastError = s;
+    Fail(s);
     m_log.LogMessage(QStringLiteral("ERROR: Failed to delete source word list elements from db."),
                      kOutputLog);
     return false;
@@ -488,6 +601,7 @@ bool WordIndex::DeleteSourceLocations(const QString& source, const QString& tabl
 // ---- locations ----
 
 bool WordIndex::AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId) {
+  EndView();
   Statement* st = Prepared(kAddLocation);
   if (!st) return false;
   Status s = st->BindAll(wordId, sourceId, fieldId, recordId);
@@ -496,6 +610,7 @@ bool WordIndex::AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, 
 }
 
 bool WordIndex::AddWordLocations(const std::vector<LocationRow>& rows) {
+  EndView();
   // One statement per row costs most of an index creation; many rows per
   // statement cut that by about a quarter.
   constexpr int kColumns = 4;
@@ -660,6 +775,7 @@ bool WordIndex::SourceExists(const QString& path) const {
 }
 
 int WordIndex::PruneSources(const QString& under) {
+  EndView();
   const std::vector<SourceRecord> sources = m_sources;
   int removed = 0;
   for (const SourceRecord& record : sources) {
@@ -671,19 +787,45 @@ int WordIndex::PruneSources(const QString& under) {
     // A source and its locations go together or not at all.
     Transaction transaction(m_db);
     if (!transaction.status().ok()) {
-      m_lastError = transaction.status();
+      Fail(transaction.status());
       break;
     }
     if (!DeleteSourceLocations(record.source, record.tableName)) break;
     if (!DeleteSource(record.source, record.tableName)) break;
     if (Status s = transaction.Commit(); !s.ok()) {
-      m_lastError = s;
+      Fail(s);
       break;
     }
     ++removed;
   }
   if (removed > 0 || m_sourcesStale) ReadSources();
   return removed;
+}
+
+void WordIndex::BeginSearchView() {
+  if (m_viewDepth++ > 0 || !IsOpen() || !OnServer() || m_db.TransactionDepth() > 0) return;
+  Status s = m_db.Begin();
+  if (s.ok()) {
+    m_viewOpen = true;
+    s = SetReadSnapshot(m_db);
+  }
+  if (!s.ok()) {
+    Fail(s);
+    EndView();
+    return;
+  }
+  ReadSources();  // a failure is left in LastError: the search goes on with what it has
+}
+
+void WordIndex::EndSearchView() {
+  if (m_viewDepth > 0 && --m_viewDepth == 0) EndView();
+}
+
+void WordIndex::EndView() {
+  if (!m_viewOpen) return;
+  m_viewOpen = false;
+  // The view wrote nothing: ending it one way or the other is the same.
+  if (Status s = m_db.Commit(); !s.ok()) Fail(s);
 }
 
 Result<WordIndexCounts> WordIndex::Counts() {

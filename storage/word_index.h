@@ -41,8 +41,11 @@ class WordIndex {
  public:
   // The store is a file of the local engine unless `engine` says otherwise; the
   // engine must outlive the index.
+  // `location` tells the engine where the store is; empty means setupDir +
+  // "WordIndex.mdb" at OpenWordIndexDb (a server's location is its connection
+  // string, and the setup directory is then not used).
   explicit WordIndex(LogSink& log, QString password = StorePassword(),
-                     const SqlEngine& engine = LocalSqlEngine());
+                     const SqlEngine& engine = LocalSqlEngine(), QString location = QString());
   ~WordIndex();
   WordIndex(const WordIndex&) = delete;
   WordIndex& operator=(const WordIndex&) = delete;
@@ -53,7 +56,8 @@ class WordIndex {
   [[nodiscard]] bool OpenWordIndexDb(const QString& setupDir);
   // Always true.
   bool CloseWordIndexDb();
-  bool IsOpen() const { return m_db.IsOpen(); }
+  // False also once a server connection was lost (OpenWordIndexDb connects again).
+  bool IsOpen() const { return m_db.IsOpen() && !m_lost; }
   // Makes this an index that several workstations share: sources are stored under
   // the view's names, and Sources holds this workstation's paths, with the sources
   // not here marked (never pruned). Null (the default): sources are stored under
@@ -82,6 +86,10 @@ class WordIndex {
   // AddWord then GetWordId, folding the word once and sparing the lookup when the
   // word was new: the bulk path of index creation.
   [[nodiscard]] qint64 AddWordGetId(const QString& word);
+  // AddWordGetId for many words, in order: their ids (-1 where a word cannot be
+  // kept or on failure). On a server a few statements serve a thousand words, in
+  // place of a round trip per word.
+  [[nodiscard]] std::vector<qint64> AddWordsGetIds(const QStringList& words);
   // The stored spelling, or "-1".
   QString GetWordById(qint64 id);
 
@@ -177,6 +185,30 @@ class WordIndex {
   // Row counts of tblWords, tblSources and tblWordLocation.
   Result<WordIndexCounts> Counts();
 
+  // Why this connection may not write the index: empty when it may. A shared
+  // index opened by a role that may only read says so at once, and so does one
+  // whose write the server refused; OpenWordIndexDb asks again.
+  const QString& ReadOnlyReason() const { return m_readOnly; }
+
+  // A search's view of the index. On a server, every read between the two calls
+  // sees the index as of one moment, so a search that reads several words sees
+  // each source before or after another writer replaced its rows, never half of
+  // each; Sources is reloaded in that view, so sources others added are found.
+  // The local store has one writer, this process, and needs neither. Calls nest;
+  // a write in between ends the view (the rest of the search reads as it goes).
+  void BeginSearchView();
+  void EndSearchView();
+  class SearchView {
+   public:
+    explicit SearchView(WordIndex& index) : m_index(index) { m_index.BeginSearchView(); }
+    ~SearchView() { m_index.EndSearchView(); }
+    SearchView(const SearchView&) = delete;
+    SearchView& operator=(const SearchView&) = delete;
+
+   private:
+    WordIndex& m_index;
+  };
+
   // The last engine error seen by any operation, for diagnosis.
   const Status& LastError() const { return m_lastError; }
   // The probe behind SourceExists and PruneSources; the program injects the
@@ -190,6 +222,13 @@ class WordIndex {
   static QString StatementText(Sql which, SqlDialect dialect);
   Statement* Prepared(Sql which);
   bool Fail(const Status& status);
+  bool OnServer() const { return m_db.IsOpen() && m_db.Dialect() == SqlDialect::PostgreSQL; }
+  // The statement that adds a word: on a server it runs on m_words.
+  Statement* AddWordStatement();
+  // Ends an open search view before a write.
+  void EndView();
+  // Keeps a source row read from the store in Sources when it is not there yet.
+  void RememberSource(const SourceRecord& record);
   qint64 FailId(const Status& status);
   qint64 GetWordIdByKey(const QString& key);
   Result<std::optional<SourceRecord>> LookupSource(const QString& source, const QString& tableName);
@@ -209,6 +248,15 @@ class WordIndex {
   QString m_password;
   Database m_db;
   const SqlEngine& m_engine;
+  QString m_location;
+  // On a server, a second connection on which each new word commits at once:
+  // writers that meet on the same new words then never wait on each other's
+  // open batches (which could deadlock), and a word's id is final when returned.
+  Database m_words;
+  bool m_lost = false;  // the server connection went away
+  QString m_readOnly;   // see ReadOnlyReason
+  int m_viewDepth = 0;
+  bool m_viewOpen = false;
   // Each statement once found in the database's cache; null until first use.
   std::array<Statement*, 16> m_statements{};
   QString m_bulkSql;  // the many-row location insert, made at first use

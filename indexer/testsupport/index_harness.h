@@ -4,6 +4,7 @@
 // make small dBASE tables, and to read back what the index holds.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -25,6 +26,7 @@
 #include "options/extensions.h"
 #include "options/source_tests.h"
 #include "storage/personal_store.h"
+#include "storage/postgres_engine.h"
 #include "storage/records.h"
 #include "storage/testsupport/failing_engine.h"
 #include "storage/word_index.h"
@@ -69,11 +71,15 @@ inline ConversionSettings TestConverterSettings(const QString& root) {
 }
 
 struct IndexHarness {
-  IndexHarness() {
+  // With `server` (a connection string), the word index is the shared one there.
+  explicit IndexHarness(const QString& server = QString())
+      : engine(server.isEmpty() ? LocalSqlEngine() : ServerSqlEngine()),
+        wordIndex(log, server.isEmpty() ? StorePassword() : QString(), engine, server) {
     state.SetupDir = work.path() + u'/';
     state.SearchDir = root();
     wordIndex.SetPathProbe([](const QString& path) { return ProbeSourcePath(path); });
-    EXPECT_TRUE(wordIndex.OpenWordIndexDb(state.SetupDir));
+    // A test of a store that refuses to open checks `opened` itself.
+    opened = wordIndex.OpenWordIndexDb(state.SetupDir);
     creation.SetButtons(&buttons);
   }
 
@@ -165,8 +171,9 @@ struct IndexHarness {
   CountingPump pump;
   ScriptedPrompt prompt;
   // Passes everything through until a test arms it to fail a write.
-  FailingEngine engine{LocalSqlEngine()};
-  WordIndex wordIndex{log, StorePassword(), engine};
+  FailingEngine engine;
+  WordIndex wordIndex;
+  bool opened = false;
   ConversionService converter{TestConverterSettings(work.path())};
   ListDatasources datasources;
   NoShares shares;
