@@ -13,6 +13,7 @@
 #include "lan/lan_search.h"
 #include "lan/missing_mounts.h"
 #include "lan/network_resources.h"
+#include "lan/source_names.h"
 #include "lan/source_probe.h"
 #include "options/clock.h"
 #include "options/options.h"
@@ -22,6 +23,7 @@
 #include "storage/stop_words_store.h"
 #include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
+#include "storage/word_index_location.h"
 
 namespace tavik {
 
@@ -155,10 +157,21 @@ ResultsServices Session::MakeResultsServices(EventPump& pump) {
 }
 
 Status Session::OpenWordIndexStore(StoreOpening opening) {
-  const QString path = m_state.SetupDir + QLatin1String(kWordIndexFileName);
-  if (opening == StoreOpening::ExistingOnly && !QFileInfo::exists(path))
-    return Status::Error(ErrorKind::NotFound, QStringLiteral("no word index in ") + m_state.SetupDir);
-  // The one place the word index engine is opened.
+  // The one place the word index's engine is chosen and opened.
+  Result<WordIndexLocation> location = ParseWordIndexLocation(m_state.WordIndexSetting);
+  if (!location.ok()) return location.status();
+  if (location->IsServer()) {
+    // A shared index names sources alike on every workstation and shows only
+    // what this user may read here.
+    if (!m_workstation) m_workstation = std::make_unique<WorkstationSources>();
+    m_wordIndex->SetSharedView(m_workstation.get());
+    m_wordIndex->Relocate(WordIndexEngine(*location), QString(), location->connection);
+  } else {
+    const QString path = m_state.SetupDir + QLatin1String(kWordIndexFileName);
+    if (opening == StoreOpening::ExistingOnly && !PathExists(path))
+      return Status::Error(ErrorKind::NotFound, QStringLiteral("no word index in ") + m_state.SetupDir);
+  }
+  m_wordIndexLine = WordIndexLogLine(*location, m_state.SetupDir);
   if (!m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return OpenFailure(m_wordIndex->LastError());
   return Status::Ok();
 }
@@ -173,7 +186,10 @@ Status Session::OpenPersonalStore(StoreOpening opening) {
 
 bool Session::OpenWordIndex() {
   const bool cipher = CipherActive();
-  if (cipher && OpenWordIndexStore(StoreOpening::CreateWhenMissing).ok()) return true;
+  if (cipher && OpenWordIndexStore(StoreOpening::CreateWhenMissing).ok()) {
+    m_log.LogMessage(m_wordIndexLine, kOutputLog);
+    return true;
+  }
   m_log.LogMessage(QStringLiteral("ERROR: failed to init WI db.  Could not load search queries."),
                    kOutputLog);
   if (cipher)

@@ -33,6 +33,7 @@ class PersonalStore;
 class StopWordsStore;
 class ThesaurusStore;
 class WordIndex;
+class WorkstationSources;
 enum class PathState;
 
 // A store that cannot be opened, as one line for a log: the engine's reason, and
@@ -103,6 +104,9 @@ class Session {
   // (NotFound only when ExistingOnly finds no store file). Every start-up opens the word
   // index here, so this is where its engine is chosen.
   Status OpenWordIndexStore(StoreOpening opening);
+  // Which word index the last OpenWordIndexStore chose, as the start-up log says
+  // it: "Word index: shared, HOST/DB" or "Word index: SETUPDIR".
+  const QString& WordIndexLine() const { return m_wordIndexLine; }
   // The same for the personal store; fills nothing.
   Status OpenPersonalStore(StoreOpening opening);
   // Opens the stop-word store; false when it cannot be used (no word is then a
@@ -154,7 +158,10 @@ class Session {
   EventPump& m_pump;
   PromptPort& m_prompt;
   const Clock& m_clock;
+  // Before the word index, which keeps a pointer to it.
+  std::unique_ptr<WorkstationSources> m_workstation;
   std::unique_ptr<WordIndex> m_wordIndex;
+  QString m_wordIndexLine;
   std::unique_ptr<PersonalStore> m_personal;
   std::unique_ptr<OptionsStore> m_optionsStore;
   std::unique_ptr<StopWordsStore> m_stopWords;

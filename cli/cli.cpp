@@ -9,18 +9,24 @@
 #include "cli/index_command.h"
 #include "cli/search_commands.h"
 #include "common/paths.h"
+#include "storage/word_index_location.h"
 
 namespace tavik::cli {
 
 namespace {
 
 void PrintHelp(QTextStream& out) {
-  out << "Usage: tavik-cli [--setupdir DIR] COMMAND [ARGS]\n"
+  out << "Usage: tavik-cli [--setupdir DIR] [--index CONNECTION] COMMAND [ARGS]\n"
          "       tavik-cli --help | --version\n\n"
          "Options:\n"
          "  --setupdir DIR  directory of the stores (default: the per-user directory the\n"
          "                  desktop launcher uses, $XDG_DATA_HOME/tavik or\n"
          "                  ~/.local/share/tavik, made when missing)\n"
+         "  --index CONNECTION\n"
+         "                  a word index shared on a PostgreSQL server: a postgresql://\n"
+         "                  URI, a conninfo string or service=NAME (default: $TAVIK_INDEX,\n"
+         "                  else the store in the setup directory); passwords belong in\n"
+         "                  ~/.pgpass or PGPASSWORD, never here\n"
          "  --help          show this help\n"
          "  --version       show the version\n\n"
          "Commands:\n";
@@ -48,6 +54,11 @@ const std::vector<Command>& Commands() {
   return commands;
 }
 
+QString WordIndexPlace(const Context& ctx) {
+  return ctx.wordIndex.isEmpty() ? QStringLiteral("in ") + ctx.setupDir
+                                 : QStringLiteral("on ") + DisplayConnection(ctx.wordIndex);
+}
+
 bool LockSetupDir(Context& ctx, Session& session) {
   const Status locked = session.LockSetupDir(ctx.setupDir);
   if (locked.ok()) return true;
@@ -68,6 +79,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 int Run(const QStringList& args, QTextStream& out, QTextStream& err, const Installation& installation) {
   QString setupDir;  // empty: the per-user directory
+  QString wordIndex = installation.env.value(QStringLiteral("TAVIK_INDEX"));
   int i = 0;
   for (; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -85,6 +97,14 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err, const Insta
         return kExitUsage;
       }
       setupDir = WithTrailingSlash(args[++i]);
+      continue;
+    }
+    if (a == QLatin1String("--index")) {
+      if (i + 1 >= args.size()) {
+        err << "tavik-cli: --index needs a connection string\n";
+        return kExitUsage;
+      }
+      wordIndex = args[++i].trimmed();
       continue;
     }
     if (a.startsWith(QLatin1Char('-'))) {
@@ -107,7 +127,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err, const Insta
           return kExitFailure;
         }
       }
-      Context ctx{setupDir, out, err};
+      Context ctx{setupDir, out, err, wordIndex};
       return c.run(ctx, args.mid(i + 1));
     }
   }

@@ -24,7 +24,14 @@ struct Context {
   QString setupDir;  // ends in "/"
   QTextStream& out;
   QTextStream& err;
+  // The word index setting: --index, else TAVIK_INDEX; empty for the store in
+  // setupDir.
+  QString wordIndex = QString();
 };
+
+// Where the context's word index is, for messages: "in SETUPDIR" or
+// "on HOST/DB" (never a password).
+QString WordIndexPlace(const Context& ctx);
 
 struct Command {
   QString name;

@@ -153,6 +153,7 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   }
   SharedState state;
   state.SetupDir = ctx.setupDir;
+  state.WordIndexSetting = ctx.wordIndex;
   state.SearchDir =
       dir.isEmpty()
           ? StartupDirectory()
@@ -175,10 +176,11 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
 
   if (const Status opened = session.OpenWordIndexStore(StoreOpening::CreateWhenMissing); !opened.ok()) {
     log.Finish();
-    ctx.err << "tavik-cli: cannot open the word index in " << state.SetupDir << ": "
+    ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(ctx) << ": "
             << StoreFailureReason(opened) << '\n';
     return kExitFailure;
   }
+  log.LogMessage(session.WordIndexLine(), kOutputLog);
   if (!session.OpenStopWordsStore()) log.LogMessage(StopWordsUnavailable(state.SetupDir), kOutputLog);
   if (const Status personal = session.OpenPersonalStore(StoreOpening::CreateWhenMissing); !personal.ok())
     log.LogMessage(QStringLiteral("WARNING: ") + StoreFailureReason(personal) +

@@ -74,7 +74,7 @@ bool OpenExistingWordIndex(Context& ctx, Session& session) {
     return false;
   }
   if (!opened.ok()) {
-    ctx.err << "tavik-cli: cannot open the word index in " << ctx.setupDir << ": "
+    ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(ctx) << ": "
             << StoreFailureReason(opened) << '\n';
     return false;
   }

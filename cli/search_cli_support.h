@@ -61,7 +61,10 @@ class StopOnInterrupt final : public EventPump {
 // The session of a command that only reads the stores: its log and message
 // boxes on standard error, no events, no lock, SetupDir the context's.
 struct ReadingSession {
-  explicit ReadingSession(Context& ctx) : log(ctx.err), prompt(ctx.err) { state.SetupDir = ctx.setupDir; }
+  explicit ReadingSession(Context& ctx) : log(ctx.err), prompt(ctx.err) {
+    state.SetupDir = ctx.setupDir;
+    state.WordIndexSetting = ctx.wordIndex;
+  }
   SharedState state;
   StderrLog log;
   StderrPrompt prompt;

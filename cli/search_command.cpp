@@ -193,6 +193,7 @@ int RunSearchCommand(Context& ctx, const QStringList& args) {
 
   SharedState state;
   state.SetupDir = ctx.setupDir;
+  state.WordIndexSetting = ctx.wordIndex;
   StderrLog log(ctx.err);
   StderrPrompt prompt(ctx.err);
   StopOnInterrupt pump(state);

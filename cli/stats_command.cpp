@@ -17,7 +17,7 @@ int RunStats(Context& ctx, const QStringList& args) {
   ReadingSession reading(ctx);
   Session& session = reading.session;
   if (const Status opened = session.OpenWordIndexStore(StoreOpening::CreateWhenMissing); !opened.ok()) {
-    ctx.err << "tavik-cli: cannot open the word index in " << ctx.setupDir << ": " << opened.message()
+    ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(ctx) << ": " << opened.message()
             << '\n';
     return kExitFailure;
   }

@@ -16,7 +16,10 @@ inline constexpr int kIntelligentPhrase = 3;
 inline constexpr int kExactPhrase = 4;
 
 struct SharedState {
-  QString SetupDir;    // prefix of the store paths; "-setupdir" is used as typed
+  QString SetupDir;  // prefix of the store paths; "-setupdir" is used as typed
+  // Where the word index lives: empty for the store in SetupDir, else a server
+  // connection string (see storage/word_index_location.h).
+  QString WordIndexSetting;
   QString SearchDir;   // directory that index creation walks, ends in "/"
   QString OutputDir;   // where "Tavik.log" and "Schema.txt" are written, ends in "/"
   QString TempDir;     // where converted documents are written

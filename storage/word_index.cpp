@@ -156,7 +156,14 @@ Status AddStampColumns(Database& db) {
 }  // namespace
 
 WordIndex::WordIndex(LogSink& log, QString password, const SqlEngine& engine, QString location)
-    : m_log(log), m_password(std::move(password)), m_engine(engine), m_location(std::move(location)) {}
+    : m_log(log), m_password(std::move(password)), m_engine(&engine), m_location(std::move(location)) {}
+
+void WordIndex::Relocate(const SqlEngine& engine, QString password, QString location) {
+  CloseWordIndexDb();
+  m_engine = &engine;
+  m_password = std::move(password);
+  m_location = std::move(location);
+}
 
 WordIndex::~WordIndex() { CloseWordIndexDb(); }
 
@@ -203,8 +210,8 @@ Statement* WordIndex::Prepared(Sql which) {
 bool WordIndex::CreateWordIndexDb(const QString& path) {
   // An empty file holds nothing to lose: it is what an interrupted creation of an
   // older version left, and is made again.
-  if (m_engine.HasStore(path)) return true;
-  const Status made = CreateStoreFile(m_engine, path, m_password, [this](Database& db) {
+  if (m_engine->HasStore(path)) return true;
+  const Status made = CreateStoreFile(*m_engine, path, m_password, [this](Database& db) {
     Status failed;
     // A server's tables have types of their own and may be made by two first
     // writers at once (see postgres_schema.h).
@@ -233,9 +240,9 @@ bool WordIndex::OpenWordIndexDb(const QString& setupDir) {
   const QString path = m_location.isEmpty() ? setupDir + kStoreName : m_location;
   // A server whose tables could not be made has nothing to open.
   if (!CreateWordIndexDb(path) && !m_location.isEmpty()) return false;
-  if (Status s = m_db.Open(m_engine, path, m_password, OpenMode::ReadWrite); !s.ok()) return Fail(s);
+  if (Status s = m_db.Open(*m_engine, path, m_password, OpenMode::ReadWrite); !s.ok()) return Fail(s);
   if (OnServer()) {
-    if (Status s = m_words.Open(m_engine, path, m_password, OpenMode::ReadWrite); !s.ok()) {
+    if (Status s = m_words.Open(*m_engine, path, m_password, OpenMode::ReadWrite); !s.ok()) {
       m_db.Close();
       return Fail(s);
     }

@@ -47,6 +47,10 @@ class WordIndex {
   explicit WordIndex(LogSink& log, QString password = StorePassword(),
                      const SqlEngine& engine = LocalSqlEngine(), QString location = QString());
   ~WordIndex();
+  // Points a closed word index at another engine and location (see the
+  // constructor); the next OpenWordIndexDb opens it there. Everything that holds
+  // this object keeps working with the index it now names.
+  void Relocate(const SqlEngine& engine, QString password, QString location);
   WordIndex(const WordIndex&) = delete;
   WordIndex& operator=(const WordIndex&) = delete;
 
@@ -247,7 +251,7 @@ class WordIndex {
   LogSink& m_log;
   QString m_password;
   Database m_db;
-  const SqlEngine& m_engine;
+  const SqlEngine* m_engine;
   QString m_location;
   // On a server, a second connection on which each new word commits at once:
   // writers that meet on the same new words then never wait on each other's

@@ -45,6 +45,8 @@ int main(int argc, char* argv[]) {
     // read already opens the stores, so the directory is locked before reading;
     // reading settles on the same directory before its first message.
     state.SetupDir = tavik::StartupDirectory();
+    // A team's shared word index, as tavik-cli takes it.
+    state.WordIndexSetting = qEnvironmentVariable("TAVIK_INDEX").trimmed();
     if (const tavik::Status locked = session.LockSetupDir(tavik::CommandLineSetupDir(args, state.SetupDir));
         !locked.ok()) {
       prompt.Ask(QStringLiteral("Tavik"), locked.message(), tavik::PromptButtons::Ok,

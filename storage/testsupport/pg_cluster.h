@@ -44,6 +44,8 @@ class PgCluster {
   // that one in place of the role's own (the wrong-credentials case). It holds a
   // password: pass it to the engine, never to a log or a file.
   QString ConnectionString(PgRole role, const QString& database, const QString& password = QString()) const;
+  // The role's password, for a child program's PGPASSWORD.
+  QString Password(PgRole role) const { return m_passwords[static_cast<int>(role)]; }
   // The same without a password (host, port, dbname, user).
   QString Address(PgRole role, const QString& database) const;
   static QString RoleName(PgRole role);
