@@ -33,8 +33,8 @@ bool IsReachablePath(const QString& path) {
   DIR* dir = ::opendir(PathBytes(path).constData());
   if (!dir) return false;
   errno = 0;
-  ::readdir(dir);  // the first entry or the end of the listing: either answer will do
-  const bool ok = errno == 0;
+  // The first entry or the end of the listing: either answer will do, an error not.
+  const bool ok = ::readdir(dir) != nullptr || errno == 0;
   ::closedir(dir);
   return ok;
 }

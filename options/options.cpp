@@ -7,8 +7,7 @@
 namespace tavik {
 
 Options::Options(SharedState& state, LogSink& log, const Clock& clock, OptionsStore* store)
-    : m_state(state),
-      m_log(log),
+    : m_log(log),
       m_clock(clock),
       m_wordIndex(state, store),
       m_schedule(clock.Now().date()),

@@ -114,7 +114,6 @@ class Options final : public DatasourceTest, public SourceFilter {
   };
   void Changed();
 
-  SharedState& m_state;
   LogSink& m_log;
   const Clock& m_clock;
   WordIndexPage m_wordIndex;

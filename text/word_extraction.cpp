@@ -323,7 +323,7 @@ bool IndexWordMemo::IndexWordOf(QStringView written, QString& out) {
     return !out.isEmpty();
   }
   const bool kept = tavik::IndexWordOf(written, m_isStopWord, out);
-  if (m_words.size() < m_maxWords) m_words.insert(std::move(key), kept ? out : QString());
+  if (m_words.size() < m_maxWords) m_words.insert(key, kept ? out : QString());
   return kept;
 }
 

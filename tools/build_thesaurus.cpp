@@ -52,7 +52,7 @@ bool ForEachLine(const QString& path, F&& f) {
     return false;
   }
   const QByteArray all = file.readAll();
-  for (QByteArray line : all.split('\n')) {
+  for (const QByteArray& line : all.split('\n')) {
     if (line.isEmpty() || line.startsWith(' ')) continue;
     if (!f(line)) {
       std::fprintf(stderr, "build_thesaurus: malformed line in %s: %s\n", qPrintable(path),

@@ -13,7 +13,7 @@
 namespace tavik {
 
 HelpMenu::HelpMenu(LogSink& log, PromptPort& prompt, QWidget* window, QProcessEnvironment env)
-    : QObject(window), m_log(log), m_prompt(prompt), m_window(window), m_env(std::move(env)) {}
+    : QObject(window), m_log(log), m_prompt(prompt), m_window(window), m_env(env) {}
 
 void HelpMenu::Connect(QAction* mnuHelpOnline, QAction* mnuHelpOnlineFAQ, QAction* mnuHelpDownloadThesaurus,
                        QAction* mnuHelpContactUs, QAction* mnuHelpAbout) {
