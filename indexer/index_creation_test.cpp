@@ -34,6 +34,24 @@ std::set<Place> Normalized(IndexHarness& h) {
   return out;
 }
 
+// Every source the index counts as up to date holds all the words it holds in
+// `complete` (a run cut short at step `step` may leave others never indexed).
+void ExpectUpToDateSourcesComplete(IndexHarness& h, const std::set<Place>& complete, int step) {
+  EXPECT_TRUE(h.wordIndex.LoadSources());
+  const std::set<Place> partial = Normalized(h);
+  for (const SourceRecord& s : h.wordIndex.Sources()) {
+    if (s.lastUpdated == NeverIndexed()) continue;
+    QString source = s.source;
+    source.replace(h.root(), QStringLiteral("<root>/"));
+    for (const Place& p : complete) {
+      if (std::get<1>(p) == source && std::get<2>(p) == s.tableName) {
+        EXPECT_TRUE(partial.count(p))
+            << step << " " << source.toStdString() << " " << std::get<0>(p).toStdString();
+      }
+    }
+  }
+}
+
 QStringList NormalizedLog(const IndexHarness& h) {
   QStringList out;
   for (QString m : h.log.Texts()) out << m.replace(h.root(), QStringLiteral("<root>/"));
@@ -457,19 +475,7 @@ TEST(IndexCreation, AbortAtEveryPointLeavesAConsistentIndex) {
     EXPECT_EQ(h.buttons.states.back(), std::make_pair(true, false));
 
     // Sources counted as up to date hold all their words.
-    EXPECT_TRUE(h.wordIndex.LoadSources());
-    const std::set<Place> partial = Normalized(h);
-    for (const SourceRecord& s : h.wordIndex.Sources()) {
-      if (s.lastUpdated == NeverIndexed()) continue;
-      QString source = s.source;
-      source.replace(h.root(), QStringLiteral("<root>/"));
-      for (const Place& p : complete) {
-        if (std::get<1>(p) == source && std::get<2>(p) == s.tableName) {
-          EXPECT_TRUE(partial.count(p))
-              << k << " " << source.toStdString() << " " << std::get<0>(p).toStdString();
-        }
-      }
-    }
+    ExpectUpToDateSourcesComplete(h, complete, k);
 
     h.pump.onPump = nullptr;
     h.Create();
@@ -507,19 +513,7 @@ TEST(IndexCreation, AFailedWriteAtEveryPointLeavesNoSourceHalfIndexed) {
         << k << " " << log.join(u'|').toStdString();
     EXPECT_FALSE(h.state.IndexBusy);
 
-    EXPECT_TRUE(h.wordIndex.LoadSources());
-    const std::set<Place> partial = Normalized(h);
-    for (const SourceRecord& s : h.wordIndex.Sources()) {
-      if (s.lastUpdated == NeverIndexed()) continue;
-      QString source = s.source;
-      source.replace(h.root(), QStringLiteral("<root>/"));
-      for (const Place& p : complete) {
-        if (std::get<1>(p) == source && std::get<2>(p) == s.tableName) {
-          EXPECT_TRUE(partial.count(p))
-              << k << " " << source.toStdString() << " " << std::get<0>(p).toStdString();
-        }
-      }
-    }
+    ExpectUpToDateSourcesComplete(h, complete, k);
 
     h.Create();
     EXPECT_EQ(Normalized(h), complete) << k;

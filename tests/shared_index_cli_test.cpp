@@ -34,16 +34,18 @@ TEST_F(SharedIndexCliTest, TwoWorkstationsIndexAtOnceAndEachFindsBoth) {
   const QString treeA = MakeDir(root, QStringLiteral("a"));
   const QString treeB = MakeDir(root, QStringLiteral("b"));
   for (int i = 0; i < 30; ++i) {
-    WriteFile(treeA + QStringLiteral("alpha%1.txt").arg(i), QStringLiteral("zebrafinch apples %1\n").arg(i).toUtf8());
-    WriteFile(treeB + QStringLiteral("beta%1.txt").arg(i), QStringLiteral("zebrafinch pears %1\n").arg(i).toUtf8());
+    WriteFile(treeA + QStringLiteral("alpha%1.txt").arg(i),
+              QStringLiteral("zebrafinch apples %1\n").arg(i).toUtf8());
+    WriteFile(treeB + QStringLiteral("beta%1.txt").arg(i),
+              QStringLiteral("zebrafinch pears %1\n").arg(i).toUtf8());
   }
   const QString setupA = MakeDir(root, QStringLiteral("setup-a"));
   const QString setupB = MakeDir(root, QStringLiteral("setup-b"));
   // The tables are made by the first run of a role that may make them; the
   // workstations' role may only fill them, once the grants a DBA runs are in.
-  const CliResult made = RunCli(IndexArgs(MakeDir(root, QStringLiteral("setup-owner")),
-                                          MakeDir(root, QStringLiteral("empty"))),
-                                60'000, Env(cluster->Address(PgRole::Owner, database), PgRole::Owner));
+  const CliResult made =
+      RunCli(IndexArgs(MakeDir(root, QStringLiteral("setup-owner")), MakeDir(root, QStringLiteral("empty"))),
+             60'000, Env(cluster->Address(PgRole::Owner, database), PgRole::Owner));
   ASSERT_EQ(made.exitCode, 0) << made.err.toStdString() << made.out.toStdString();
   const Status granted = cluster->AdminExecute(
       database, ServerGrants(PgCluster::RoleName(PgRole::Writer), PgCluster::RoleName(PgRole::Reader)));
@@ -63,10 +65,10 @@ TEST_F(SharedIndexCliTest, TwoWorkstationsIndexAtOnceAndEachFindsBoth) {
   // --index wins over an environment that names a server that is not there.
   const QString nowhere = QStringLiteral("host=%1/none dbname=none").arg(root.path());
   for (const QString& setup : {setupA, setupB}) {
-    const CliResult found = RunCli({QStringLiteral("--setupdir"), setup, QStringLiteral("--index"), Address(),
-                                    QStringLiteral("search"), QStringLiteral("--ignore-max"),
-                                    QStringLiteral("zebrafinch")},
-                                   60'000, Env(nowhere));
+    const CliResult found =
+        RunCli({QStringLiteral("--setupdir"), setup, QStringLiteral("--index"), Address(),
+                QStringLiteral("search"), QStringLiteral("--ignore-max"), QStringLiteral("zebrafinch")},
+               60'000, Env(nowhere));
     EXPECT_EQ(found.exitCode, 0) << found.err.toStdString();
     EXPECT_EQ(found.out.count(QLatin1String("alpha")), 30) << found.out.toStdString();
     EXPECT_EQ(found.out.count(QLatin1String("beta")), 30) << found.out.toStdString();
