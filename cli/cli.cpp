@@ -50,6 +50,9 @@ const std::vector<Command>& Commands() {
        QStringLiteral("count the words, sources and locations of the word index"), RunStats},
       {QStringLiteral("setupdir"), QString(), QStringLiteral("print the setup directory in use"),
        RunSetupDirCommand},
+      {QStringLiteral("index-server"), QStringLiteral("init [--writer ROLE] [--reader ROLE]"),
+       QStringLiteral("make the shared index's tables (--index) and print the grants"),
+       RunIndexServerCommand},
   };
   return commands;
 }

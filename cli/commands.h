@@ -7,5 +7,6 @@ namespace tavik::cli {
 
 int RunStats(Context& ctx, const QStringList& args);
 int RunSetupDirCommand(Context& ctx, const QStringList& args);
+int RunIndexServerCommand(Context& ctx, const QStringList& args);
 
 }  // namespace tavik::cli

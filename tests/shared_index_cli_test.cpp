@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include "common/testsupport/test_support.h"
-#include "storage/postgres_schema.h"
 #include "storage/testsupport/pg_cluster.h"
 #include "tests/e2e_support.h"
 
@@ -41,15 +40,16 @@ TEST_F(SharedIndexCliTest, TwoWorkstationsIndexAtOnceAndEachFindsBoth) {
   }
   const QString setupA = MakeDir(root, QStringLiteral("setup-a"));
   const QString setupB = MakeDir(root, QStringLiteral("setup-b"));
-  // The tables are made by the first run of a role that may make them; the
-  // workstations' role may only fill them, once the grants a DBA runs are in.
-  const CliResult made =
-      RunCli(IndexArgs(MakeDir(root, QStringLiteral("setup-owner")), MakeDir(root, QStringLiteral("empty"))),
-             60'000, Env(cluster->Address(PgRole::Owner, database), PgRole::Owner));
+  // `index-server init`, run by a role that may make tables, makes them and
+  // prints the grants; the workstations' role may only fill them.
+  const CliResult made = RunCli(
+      {QStringLiteral("--setupdir"), MakeDir(root, QStringLiteral("setup-owner")),
+       QStringLiteral("index-server"), QStringLiteral("init"), QStringLiteral("--writer"),
+       PgCluster::RoleName(PgRole::Writer), QStringLiteral("--reader"), PgCluster::RoleName(PgRole::Reader)},
+      60'000, Env(cluster->Address(PgRole::Owner, database), PgRole::Owner));
   ASSERT_EQ(made.exitCode, 0) << made.err.toStdString() << made.out.toStdString();
-  const Status granted = cluster->AdminExecute(
-      database, ServerGrants(PgCluster::RoleName(PgRole::Writer), PgCluster::RoleName(PgRole::Reader)));
-  ASSERT_TRUE(granted.ok()) << granted.message().toStdString();
+  const Status granted = cluster->AdminExecute(database, made.out);
+  ASSERT_TRUE(granted.ok()) << granted.message().toStdString() << made.out.toStdString();
 
   // One takes the index from the option, the other from the environment.
   auto first = StartCli(QStringList{QStringLiteral("--index"), Address()} + IndexArgs(setupA, treeA), Env());
