@@ -31,11 +31,7 @@ int RunIndexServerCommand(Context& ctx, const QStringList& args) {
   }
   ReadingSession reading(ctx);
   Session& session = reading.session;
-  if (const Status opened = session.OpenWordIndexStore(StoreOpening::CreateWhenMissing); !opened.ok()) {
-    ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(ctx) << ": " << opened.message()
-            << '\n';
-    return kExitFailure;
-  }
+  if (!OpenOrCreateWordIndex(ctx, session)) return kExitFailure;
   ctx.out << "-- The word index is ready " << WordIndexPlace(ctx) << ". Grants to run as its owner:\n"
           << ServerGrants(writer, reader);
   return kExitOk;

@@ -9,6 +9,14 @@
 
 namespace tavik::cli {
 
+bool OpenOrCreateWordIndex(Context& ctx, Session& session) {
+  const Status opened = session.OpenWordIndexStore(StoreOpening::CreateWhenMissing);
+  if (opened.ok()) return true;
+  ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(ctx) << ": " << opened.message()
+          << '\n';
+  return false;
+}
+
 namespace {
 std::atomic<bool> g_searchInterrupted{false};
 extern "C" void OnSearchInterrupt(int) { g_searchInterrupted.store(true); }

@@ -81,5 +81,8 @@ QString EscapeField(const QString& text);
 // error) when there is none or it cannot be opened. A search never creates the
 // store.
 bool OpenExistingWordIndex(Context& ctx, Session& session);
+// Opens the session's word index, creating it when missing; false (with the
+// reason on standard error) when it cannot be opened.
+bool OpenOrCreateWordIndex(Context& ctx, Session& session);
 
 }  // namespace tavik::cli

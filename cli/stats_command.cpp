@@ -16,11 +16,7 @@ int RunStats(Context& ctx, const QStringList& args) {
   // output carries only the figures.
   ReadingSession reading(ctx);
   Session& session = reading.session;
-  if (const Status opened = session.OpenWordIndexStore(StoreOpening::CreateWhenMissing); !opened.ok()) {
-    ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(ctx) << ": " << opened.message()
-            << '\n';
-    return kExitFailure;
-  }
+  if (!OpenOrCreateWordIndex(ctx, session)) return kExitFailure;
   Result<WordIndexCounts> counts = session.wordIndex().Counts();
   if (!counts) {
     ctx.err << "tavik-cli: cannot count the word index: " << counts.status().message() << '\n';
