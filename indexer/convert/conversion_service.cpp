@@ -11,6 +11,7 @@
 #include "common/native_files.h"
 #include "indexer/convert/file_stream.h"
 #include "indexer/convert/html_text.h"
+#include "indexer/convert/office_server.h"
 #include "indexer/convert/office_suite.h"
 #include "indexer/convert/rich_view.h"
 #include "indexer/convert/text_decoding.h"
@@ -69,14 +70,19 @@ bool ConversionService::LocateWord() {
                           : m_settings.useOfficeSuite         ? FindOfficeProgram()
                                                               : QString();
   m_options = ExtractOptions{};
-  if (!program.isEmpty())
-    m_options.office = OfficeSuite{program, dir->filePath(QStringLiteral("office-profile")), dir->path()};
+  if (!program.isEmpty()) {
+    const QString profile = dir->filePath(QStringLiteral("office-profile"));
+    m_options.office = OfficeSuite{program, profile, dir->path()};
+    if (m_settings.officeServer) m_options.office.server = OfficeServer::ForOffice(program, profile);
+  }
   m_workDir = std::move(dir);
   return true;
 }
 
 bool ConversionService::CloseWord() {
   if (!m_workDir) return false;
+  // The suite quits before its profile is removed under it.
+  if (m_options.office.server) m_options.office.server->Stop();
   const bool removed = m_workDir->remove();
   m_workDir.reset();
   m_options = ExtractOptions{};

@@ -4,7 +4,8 @@
 // (LocateWord) and stopped at exit (CloseWord); while it runs it owns a private
 // work directory (mode 0700) that holds the two work files and the office suite's
 // profile. Our own readers make it always available; the office suite, when
-// installed, adds formats and renders formatted views. One thread uses it.
+// installed, adds formats and renders formatted views; it is started at its first
+// use and quits when the service stops. One thread uses it.
 #pragma once
 
 #include <QString>
@@ -27,6 +28,7 @@ struct ConversionSettings {
   QString tempRoot;            // where the work directory is made; empty: the system's
   bool useOfficeSuite = true;  // look for soffice/libreoffice on PATH
   QString officeProgram;       // an explicit office program (tests); overrides the search
+  bool officeServer = true;    // keep one suite process for all files (else one per file)
 };
 
 // An open document. Text of word-processor formats is read when it is opened;
