@@ -18,6 +18,7 @@ struct Run {
   QStringList texts;
   int converted = 0;
   double seconds = 0;
+  double firstSeconds = 0;  // the first file, the suite's start (and its new profile) included
 };
 
 Run ConvertAll(const QStringList& files, bool server) {
@@ -38,6 +39,7 @@ Run ConvertAll(const QStringList& files, bool server) {
     }
     if (document) service.CloseDocument(*document);
     run.texts << text;
+    if (run.texts.size() == 1) run.firstSeconds = double(clock.nsecsElapsed()) / 1e9;
   }
   service.CloseWord();  // the suite's quitting is part of the cost
   run.seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -45,9 +47,11 @@ Run ConvertAll(const QStringList& files, bool server) {
 }
 
 void Print(const char* mode, const Run& run, qsizetype files) {
-  std::printf("%-7s files %lld converted %d wall_s %.2f per_file_ms %.0f\n", mode,
-              static_cast<long long>(files), run.converted, run.seconds,
-              files ? 1000 * run.seconds / double(files) : 0.0);
+  std::printf(
+      "%-7s files %lld converted %d wall_s %.2f per_file_ms %.0f first_file_ms %.0f later_per_file_ms %.0f\n",
+      mode, static_cast<long long>(files), run.converted, run.seconds,
+      files ? 1000 * run.seconds / double(files) : 0.0, 1000 * run.firstSeconds,
+      files > 1 ? 1000 * (run.seconds - run.firstSeconds) / double(files - 1) : 0.0);
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ void IndexCreation::Create() {
   m_ctx->tally = IndexTally();
   m_removed = 0;
   m_lan.WalkIndexSources([this](const QString& dir) { WalkRoot(dir); });
+  m_converter.StopOfficeSuite();
   IndexSummary summary;
   summary.aborted = !m_state.IndexBusy;
   m_writer->CommitBatch();

@@ -79,10 +79,13 @@ bool ConversionService::LocateWord() {
   return true;
 }
 
+void ConversionService::StopOfficeSuite() {
+  if (m_options.office.server) m_options.office.server->Stop();
+}
+
 bool ConversionService::CloseWord() {
   if (!m_workDir) return false;
-  // The suite quits before its profile is removed under it.
-  if (m_options.office.server) m_options.office.server->Stop();
+  StopOfficeSuite();  // before its profile is removed under it
   const bool removed = m_workDir->remove();
   m_workDir.reset();
   m_options = ExtractOptions{};

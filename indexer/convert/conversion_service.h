@@ -75,6 +75,10 @@ class ConversionService {
   // Closes the document without saving anything back to it.
   void CloseDocument(ConvertedDocument& document);
 
+  // Quits the office suite kept running between files (at the end of an index
+  // run, so no suite idles until the program exits); its next use starts it again.
+  void StopOfficeSuite();
+
   // Stops the service and removes the work directory. False when it was not
   // running or the directory could not be removed.
   bool CloseWord();

@@ -21,6 +21,17 @@ QByteArray ReadAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Live processes whose command line names text (a zombie's is empty).
+int ProcessesNaming(const QString& text) {
+  int found = 0;
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+    if (pid.toInt() > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text.toUtf8()))
+      ++found;
+  }
+  return found;
+}
+
 class ConversionServiceTest : public ::testing::Test {
  protected:
   ConversionSettings Settings(bool office = false) {
@@ -181,6 +192,16 @@ TEST_F(ConversionServiceTest, OfficeSuiteReadsOtherFormatsAndRendersViews) {
   EXPECT_TRUE(QDir(service.WorkDir())
                   .entryList({QStringLiteral("office-*")}, QDir::Dirs)
                   .contains(u"office-profile"));
+
+  // The suite quits at the end of an index run and when the service stops, and
+  // leaves nothing running behind.
+  const QString workDir = service.WorkDir();
+  EXPECT_GT(ProcessesNaming(workDir), 0);  // one suite kept running between files
+  service.StopOfficeSuite();
+  EXPECT_EQ(ProcessesNaming(workDir), 0);
+  EXPECT_TRUE(ConvertToText(service, fodt).contains(QStringLiteral("Quixotic")));
+  ASSERT_TRUE(service.CloseWord());
+  EXPECT_EQ(ProcessesNaming(workDir), 0);
 }
 
 }  // namespace
