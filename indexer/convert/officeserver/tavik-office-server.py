@@ -154,7 +154,7 @@ def main():
         return 1
     say({"ready": True, "office": office.pid})
     try:
-        for line in sys.stdin:
+        for line in sys.stdin.buffer:  # UTF-8 whatever the locale says
             try:
                 request = json.loads(line)
                 if not office.alive():
