@@ -4,7 +4,9 @@ packages, and .docx, .xlsx, .odt and .rtf documents written from the text corpus
 Debian's Python libraries (one document per text file, the same words in every format). The same
 packages give the same files on every machine. Legacy .doc files are made by bench/corpus.sh with the
 office suite from the .docx ones.
-Usage (bench/corpus.sh does it): office_corpus.py TEXT_CORPUS OUT"""
+Usage (bench/corpus.sh does it): office_corpus.py TEXT_CORPUS OUT
+With --suite-only DOCX_DIR OUT N: N flat OpenDocument files (.fodt, which only the office suite
+reads) written from the first N .docx files of DOCX_DIR, for bench/run.sh's office-suite figure."""
 import os
 import shutil
 import subprocess
@@ -105,7 +107,29 @@ def write_rtf(paras, out):
         f.write("}\n")
 
 
+def write_fodt(paras, out):
+    from xml.sax.saxutils import escape
+    body = "".join(f"<text:p>{escape(p)}</text:p>" for p in paras)
+    with open(out, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<office:document '
+                'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+                'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2" '
+                'office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>'
+                + body + "</office:text></office:body></office:document>")
+
+
+def suite_only(docx_dir, out, count):
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    for name in sorted(os.listdir(docx_dir))[:count]:
+        paras = [p.text for p in docx.Document(os.path.join(docx_dir, name)).paragraphs]
+        write_fodt(paras, os.path.join(out, os.path.splitext(name)[0] + ".fodt"))
+
+
 def main():
+    if sys.argv[1] == "--suite-only":
+        suite_only(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+        return
     corpus, out = sys.argv[1:3]
     os.makedirs(os.path.join(out, "pdf"), exist_ok=True)
     for p in pdfs():

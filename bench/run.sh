@@ -20,9 +20,19 @@ mkdir -p "$here/bench/results"
 stamp=$(date +%Y%m%d-%H%M%S)
 csv=$here/bench/results/peers-$stamp${BENCH_QUICK:+-quick}.csv
 /usr/bin/python3 "$here/bench/peers.py" "$build" "$corpus" "$work" "$csv" "$office" | tee "${csv%.csv}.txt"
+# What the office suite costs a file, kept running and started per file, on
+# documents only it reads (the office corpus holds none).
+if [ -x "$build/bench/office_suite_bench" ] && command -v soffice >/dev/null; then
+  /usr/bin/python3 "$here/bench/office_corpus.py" --suite-only "$office/docx" "$work-suite-only" \
+    "$([ -n "${BENCH_QUICK:-}" ] && echo 5 || echo 20)"
+  echo "OFFICE SUITE PER FILE: .fodt files converted to text, the suite kept running and started per file" |
+    tee -a "${csv%.csv}.txt"
+  "$build/bench/office_suite_bench" "$work-suite-only" both | tee -a "${csv%.csv}.txt"
+  echo | tee -a "${csv%.csv}.txt"
+fi
+[ -z "${BENCH_OFFICE_ONLY:-}" ] || exit 0
 # Which files Tavik finds next to FTS5 on the corpus's plain text (below 0.99 on a
 # query is said, not fatal: the benchmark reports, it does not judge).
-[ -z "${BENCH_OFFICE_ONLY:-}" ] || exit 0
 /usr/bin/python3 "$here/bench/recall.py" "$build" "$corpus" "$work-recall" | tee -a "${csv%.csv}.txt" ||
   echo "recall: a query is below the target (see above)"
 # The shared word index on a throwaway server next to the local store.
