@@ -156,8 +156,44 @@ ResultsServices Session::MakeResultsServices(EventPump& pump) {
                          }};
 }
 
+namespace {
+
+QString OriginNote(SharedState::IndexOrigin origin) {
+  switch (origin) {
+    case SharedState::IndexOrigin::Option:
+      return QStringLiteral(" (from --index)");
+    case SharedState::IndexOrigin::Environment:
+      return QStringLiteral(" (from TAVIK_INDEX)");
+    case SharedState::IndexOrigin::Stored:
+      return QStringLiteral(" (set in Options)");
+    case SharedState::IndexOrigin::None:
+      break;
+  }
+  return QString();
+}
+
+}  // namespace
+
+void Session::ChooseWordIndexSetting() {
+  if (m_state.WordIndexOrigin != SharedState::IndexOrigin::None || !m_state.WordIndexSetting.isEmpty())
+    return;
+  Result<QString> kept = ReadStoredWordIndexSetting(m_state.SetupDir);
+  if (!kept.ok()) {
+    m_log.LogMessage(QStringLiteral("WARNING: The word index setting cannot be read from ") +
+                         QLatin1String(kPersonalFileName) + QStringLiteral(" (") +
+                         StoreFailureReason(kept.status()) + QStringLiteral("): the store in ") +
+                         m_state.SetupDir + QStringLiteral(" is used."),
+                     kOutputLog);
+    return;
+  }
+  if (kept->trimmed().isEmpty()) return;
+  m_state.WordIndexSetting = kept->trimmed();
+  m_state.WordIndexOrigin = SharedState::IndexOrigin::Stored;
+}
+
 Status Session::OpenWordIndexStore(StoreOpening opening) {
   // The one place the word index's engine is chosen and opened.
+  ChooseWordIndexSetting();
   Result<WordIndexLocation> location = ParseWordIndexLocation(m_state.WordIndexSetting);
   if (!location.ok()) return location.status();
   if (location->IsServer()) {
@@ -171,7 +207,8 @@ Status Session::OpenWordIndexStore(StoreOpening opening) {
     if (opening == StoreOpening::ExistingOnly && !PathExists(path))
       return Status::Error(ErrorKind::NotFound, QStringLiteral("no word index in ") + m_state.SetupDir);
   }
-  m_wordIndexLine = WordIndexLogLine(*location, m_state.SetupDir);
+  m_wordIndexLine = WordIndexLogLine(*location, m_state.SetupDir) + OriginNote(m_state.WordIndexOrigin);
+  if (m_options) m_options->wordIndex().lblWordIndexInUse = m_wordIndexLine;
   if (!m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return OpenFailure(m_wordIndex->LastError());
   return Status::Ok();
 }
@@ -226,6 +263,8 @@ void Session::MakeEngines() {
         [&stopWords](const QString& word) { return stopWords.IsStopWord(word); }, *m_converter, *m_options,
         *m_lan);
   }
+  m_options->wordIndex().lblWordIndexInUse = m_wordIndexLine;
+  m_options->SetWordIndexTest(TryWordIndexSetting);
 }
 
 void Session::OpenLogFiles() {
