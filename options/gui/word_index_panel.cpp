@@ -140,7 +140,8 @@ void WordIndexPanel::BuildSharedIndex() {
   serverLabel->setBuddy(txtWordIndexServer);
   auto* note = new QLabel(
       tr("Empty means this computer's own encrypted index. A change takes effect at the next start; "
-         "--index and TAVIK_INDEX win over it. Passwords belong in ~/.pgpass, never here."));
+         "TAVIK_INDEX in the environment (and tavik-cli's --index) wins over it. Passwords belong in "
+         "~/.pgpass, never here."));
   note->setWordWrap(true);
   lblWordIndexStatus = Named(new QLabel, "lblWordIndexStatus");
   lblWordIndexStatus->setWordWrap(true);
