@@ -177,16 +177,10 @@ QString OriginNote(SharedState::IndexOrigin origin) {
 void Session::ChooseWordIndexSetting() {
   if (m_state.WordIndexOrigin != SharedState::IndexOrigin::None || !m_state.WordIndexSetting.isEmpty())
     return;
+  // A personal store that cannot be read says why when it is opened, a step
+  // later; until then the store in SetupDir is the one the log line names.
   Result<QString> kept = ReadStoredWordIndexSetting(m_state.SetupDir);
-  if (!kept.ok()) {
-    m_log.LogMessage(QStringLiteral("WARNING: The word index setting cannot be read from ") +
-                         QLatin1String(kPersonalFileName) + QStringLiteral(" (") +
-                         StoreFailureReason(kept.status()) + QStringLiteral("): the store in ") +
-                         m_state.SetupDir + QStringLiteral(" is used."),
-                     kOutputLog);
-    return;
-  }
-  if (kept->trimmed().isEmpty()) return;
+  if (!kept.ok() || kept->trimmed().isEmpty()) return;
   m_state.WordIndexSetting = kept->trimmed();
   m_state.WordIndexOrigin = SharedState::IndexOrigin::Stored;
 }

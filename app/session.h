@@ -102,9 +102,8 @@ class Session {
   // The steps of a start-up without a window: no log line, the caller reports.
   // Settles which setting names the word index: one given on the command line
   // or in the environment wins (a blank one too); with none given, the one kept
-  // in SetupDir's personal store; with none kept, the store in SetupDir. A kept
-  // setting that cannot be read leaves the store in SetupDir, with a warning in
-  // the log.
+  // in SetupDir's personal store; with none kept (or a personal store that
+  // cannot be read, which its own step reports), the store in SetupDir.
   void ChooseWordIndexSetting();
   // Opens the word index the setting names (ChooseWordIndexSetting first); the
   // reason when it cannot be used (NotFound only when ExistingOnly finds no store

@@ -35,10 +35,10 @@ const char kSchema[] =
     "CREATE TABLE tblRestore (OldPath TEXT, NewPath TEXT, Source TEXT);"
     "CREATE INDEX NewPathIndex ON tblRestore (NewPath);"
     "CREATE TABLE tblIndexExt (Extensions TEXT);"
-    "CREATE TABLE tblAvailableExt (Extensions TEXT);"
-    "CREATE TABLE tblSettings (Name TEXT PRIMARY KEY, Value TEXT);";
+    "CREATE TABLE tblAvailableExt (Extensions TEXT);";
 
-// Stores made before the settings table get it when they open.
+// The settings came later than the other tables: every open makes their table
+// when it is missing, in new stores and in those of older versions alike.
 const QString kAddSettings =
     QStringLiteral("CREATE TABLE IF NOT EXISTS tblSettings (Name TEXT PRIMARY KEY, Value TEXT);");
 const QString kSettingsTable = QStringLiteral("tblSettings");
