@@ -217,10 +217,11 @@ Status Session::OpenPersonalStore(StoreOpening opening) {
 
 bool Session::OpenWordIndex() {
   const bool cipher = CipherActive();
-  if (cipher && OpenWordIndexStore(StoreOpening::CreateWhenMissing).ok()) {
-    m_log.LogMessage(m_wordIndexLine, kOutputLog);
-    return true;
-  }
+  const bool opened = cipher && OpenWordIndexStore(StoreOpening::CreateWhenMissing).ok();
+  // Named even when it fails to open, so that a server that is not there can be
+  // traced to where it was set.
+  if (!m_wordIndexLine.isEmpty()) m_log.LogMessage(m_wordIndexLine, kOutputLog);
+  if (opened) return true;
   m_log.LogMessage(QStringLiteral("ERROR: failed to init WI db.  Could not load search queries."),
                    kOutputLog);
   if (cipher)
