@@ -1,5 +1,5 @@
-// The options' view of the personal store: the two extension lists and the
-// question whether a deposit directory holds moved files.
+// The options' view of the personal store: the two extension lists, the word
+// index setting and the question whether a deposit directory holds moved files.
 #pragma once
 
 #include "options/options_store.h"
@@ -15,6 +15,10 @@ class PersonalOptionsStore final : public OptionsStore {
   }
   bool SaveExtensionLists(const QStringList& available, const QStringList& indexed) override {
     return m_store.SaveExtensionLists(available, indexed);
+  }
+  bool LoadWordIndexSetting(QString& setting) override { return m_store.LoadWordIndexSetting(setting); }
+  Status SaveWordIndexSetting(const QString& setting) override {
+    return m_store.SaveWordIndexSetting(setting);
   }
   bool HasRestoreRecord(const QString& newPath) override { return m_store.HasRestoreRecord(newPath); }
 

@@ -156,8 +156,38 @@ ResultsServices Session::MakeResultsServices(EventPump& pump) {
                          }};
 }
 
+namespace {
+
+QString OriginNote(SharedState::IndexOrigin origin) {
+  switch (origin) {
+    case SharedState::IndexOrigin::Option:
+      return QStringLiteral(" (from --index)");
+    case SharedState::IndexOrigin::Environment:
+      return QStringLiteral(" (from TAVIK_INDEX)");
+    case SharedState::IndexOrigin::Stored:
+      return QStringLiteral(" (set in Options)");
+    case SharedState::IndexOrigin::None:
+      break;
+  }
+  return QString();
+}
+
+}  // namespace
+
+void Session::ChooseWordIndexSetting() {
+  if (m_state.WordIndexOrigin != SharedState::IndexOrigin::None || !m_state.WordIndexSetting.isEmpty())
+    return;
+  // A personal store that cannot be read says why when it is opened, a step
+  // later; until then the store in SetupDir is the one the log line names.
+  Result<QString> kept = ReadStoredWordIndexSetting(m_state.SetupDir);
+  if (!kept.ok() || kept->trimmed().isEmpty()) return;
+  m_state.WordIndexSetting = kept->trimmed();
+  m_state.WordIndexOrigin = SharedState::IndexOrigin::Stored;
+}
+
 Status Session::OpenWordIndexStore(StoreOpening opening) {
   // The one place the word index's engine is chosen and opened.
+  ChooseWordIndexSetting();
   Result<WordIndexLocation> location = ParseWordIndexLocation(m_state.WordIndexSetting);
   if (!location.ok()) return location.status();
   if (location->IsServer()) {
@@ -171,7 +201,8 @@ Status Session::OpenWordIndexStore(StoreOpening opening) {
     if (opening == StoreOpening::ExistingOnly && !PathExists(path))
       return Status::Error(ErrorKind::NotFound, QStringLiteral("no word index in ") + m_state.SetupDir);
   }
-  m_wordIndexLine = WordIndexLogLine(*location, m_state.SetupDir);
+  m_wordIndexLine = WordIndexLogLine(*location, m_state.SetupDir) + OriginNote(m_state.WordIndexOrigin);
+  if (m_options) m_options->wordIndex().lblWordIndexInUse = m_wordIndexLine;
   if (!m_wordIndex->OpenWordIndexDb(m_state.SetupDir)) return OpenFailure(m_wordIndex->LastError());
   return Status::Ok();
 }
@@ -186,10 +217,11 @@ Status Session::OpenPersonalStore(StoreOpening opening) {
 
 bool Session::OpenWordIndex() {
   const bool cipher = CipherActive();
-  if (cipher && OpenWordIndexStore(StoreOpening::CreateWhenMissing).ok()) {
-    m_log.LogMessage(m_wordIndexLine, kOutputLog);
-    return true;
-  }
+  const bool opened = cipher && OpenWordIndexStore(StoreOpening::CreateWhenMissing).ok();
+  // Named even when it fails to open, so that a server that is not there can be
+  // traced to where it was set.
+  if (!m_wordIndexLine.isEmpty()) m_log.LogMessage(m_wordIndexLine, kOutputLog);
+  if (opened) return true;
   m_log.LogMessage(QStringLiteral("ERROR: failed to init WI db.  Could not load search queries."),
                    kOutputLog);
   if (cipher)
@@ -226,6 +258,8 @@ void Session::MakeEngines() {
         [&stopWords](const QString& word) { return stopWords.IsStopWord(word); }, *m_converter, *m_options,
         *m_lan);
   }
+  m_options->wordIndex().lblWordIndexInUse = m_wordIndexLine;
+  m_options->SetWordIndexTest(TryWordIndexSetting);
 }
 
 void Session::OpenLogFiles() {

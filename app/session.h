@@ -100,19 +100,29 @@ class Session {
   Status LockSetupDir(const QString& setupDir);
 
   // The steps of a start-up without a window: no log line, the caller reports.
-  // Opens the word index of SetupDir; the reason when it cannot be used
-  // (NotFound only when ExistingOnly finds no store file). Every start-up opens the word
-  // index here, so this is where its engine is chosen.
+  // Settles which setting names the word index: one given on the command line
+  // or in the environment wins (a blank one too); with none given, the one kept
+  // in SetupDir's personal store; with none kept (or a personal store that
+  // cannot be read, which its own step reports), the store in SetupDir.
+  void ChooseWordIndexSetting();
+  // Opens the word index the setting names (ChooseWordIndexSetting first); the
+  // reason when it cannot be used (NotFound only when ExistingOnly finds no store
+  // file). Every start-up opens the word index here, so this is where its engine
+  // is chosen.
   Status OpenWordIndexStore(StoreOpening opening);
   // Which word index the last OpenWordIndexStore chose, as the start-up log says
-  // it: "Word index: shared, HOST/DB" or "Word index: SETUPDIR".
+  // it: "Word index: shared, HOST/DB" or "Word index: SETUPDIR", followed by
+  // where a setting came from (" (from --index)", " (from TAVIK_INDEX)" or
+  // " (set in Options)").
   const QString& WordIndexLine() const { return m_wordIndexLine; }
   // The same for the personal store; fills nothing.
   Status OpenPersonalStore(StoreOpening opening);
   // Opens the stop-word store; false when it cannot be used (no word is then a
   // stop word).
   bool OpenStopWordsStore();
-  // Makes the options and the index creation (once); ApplyStartValues does too.
+  // Makes the options and the index creation (once), and gives the options'
+  // word index page the index in use and a Test that connects; ApplyStartValues
+  // does too.
   void MakeEngines();
   // Gives the options the personal store (when it is open) and reads their
   // extension lists. Runs after MakeEngines.

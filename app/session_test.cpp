@@ -126,6 +126,54 @@ TEST_F(SessionTest, OnlyCreateWhenMissingMakesAStore) {
   }
 }
 
+TEST_F(SessionTest, AWordIndexGivenAtStartWinsOverTheKeptOneAndTheLogSaysWhence) {
+  using Origin = SharedState::IndexOrigin;
+  // No server listens in a socket directory that does not exist: each open fails
+  // at once, after the choice the log line reports.
+  const QString kept = QStringLiteral("host=/nonexistent-tavik-socket dbname=kept");
+  const QString given = QStringLiteral("host=/nonexistent-tavik-socket dbname=given");
+  const struct {
+    const char* name;
+    QString setting;
+    Origin origin;
+    QString kept;
+    QString line;
+  } cases[] = {
+      {"nothing anywhere", {}, Origin::None, {}, QStringLiteral("Word index: ") + Setup()},
+      {"kept only",
+       {},
+       Origin::None,
+       kept,
+       QStringLiteral("Word index: shared, local/kept (set in Options)")},
+      {"environment over kept", given, Origin::Environment, kept,
+       QStringLiteral("Word index: shared, local/given (from TAVIK_INDEX)")},
+      {"option over kept", given, Origin::Option, kept,
+       QStringLiteral("Word index: shared, local/given (from --index)")},
+      {"blank option over kept",
+       {},
+       Origin::Option,
+       kept,
+       QStringLiteral("Word index: ") + Setup() + QStringLiteral(" (from --index)")},
+  };
+  for (const auto& c : cases) {
+    {
+      WordIndex index(log);
+      PersonalStore personal(log, index);
+      ASSERT_TRUE(personal.OpenPersonalDb(Setup()));
+      ASSERT_TRUE(personal.SaveWordIndexSetting(c.kept).ok());
+    }
+    SharedState start;
+    start.SetupDir = Setup();
+    start.WordIndexSetting = c.setting;
+    start.WordIndexOrigin = c.origin;
+    Session session(start, log, pump, prompt, clock);
+    (void)session.OpenWordIndexStore(StoreOpening::CreateWhenMissing);
+    EXPECT_EQ(session.WordIndexLine(), c.line) << c.name;
+    session.MakeEngines();
+    EXPECT_EQ(session.options()->wordIndex().lblWordIndexInUse, c.line) << c.name;
+  }
+}
+
 TEST_F(SessionTest, TheSearchAsksTheStopWordStore) {
   Session session(state, log, pump, prompt, clock);
   const SearchServices before = session.MakeSearchServices(pump);

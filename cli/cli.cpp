@@ -24,8 +24,10 @@ void PrintHelp(QTextStream& out) {
          "                  ~/.local/share/tavik, made when missing)\n"
          "  --index CONNECTION\n"
          "                  a word index shared on a PostgreSQL server: a postgresql://\n"
-         "                  URI, a conninfo string or service=NAME (default: $TAVIK_INDEX,\n"
-         "                  else the store in the setup directory); passwords belong in\n"
+         "                  URI, a conninfo string or service=NAME, or '' for the store\n"
+         "                  in the setup directory (default: $TAVIK_INDEX, else the\n"
+         "                  setting of the window's Options -> Word Index, else the\n"
+         "                  store in the setup directory); passwords belong in\n"
          "                  ~/.pgpass or PGPASSWORD, never here\n"
          "  --help          show this help\n"
          "  --version       show the version\n\n"
@@ -57,9 +59,14 @@ const std::vector<Command>& Commands() {
   return commands;
 }
 
-QString WordIndexPlace(const Context& ctx) {
-  return ctx.wordIndex.isEmpty() ? QStringLiteral("in ") + ctx.setupDir
-                                 : QStringLiteral("on ") + DisplayConnection(ctx.wordIndex);
+void GiveWordIndex(const Context& ctx, SharedState& state) {
+  state.WordIndexSetting = ctx.wordIndex;
+  state.WordIndexOrigin = ctx.wordIndexOrigin;
+}
+
+QString WordIndexPlace(const SharedState& state) {
+  return state.WordIndexSetting.isEmpty() ? QStringLiteral("in ") + state.SetupDir
+                                          : QStringLiteral("on ") + DisplayConnection(state.WordIndexSetting);
 }
 
 bool LockSetupDir(Context& ctx, Session& session) {
@@ -82,7 +89,8 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 int Run(const QStringList& args, QTextStream& out, QTextStream& err, const Installation& installation) {
   QString setupDir;  // empty: the per-user directory
-  QString wordIndex = installation.env.value(QStringLiteral("TAVIK_INDEX"));
+  QString wordIndex = installation.env.value(QStringLiteral("TAVIK_INDEX")).trimmed();
+  auto origin = wordIndex.isEmpty() ? SharedState::IndexOrigin::None : SharedState::IndexOrigin::Environment;
   int i = 0;
   for (; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -108,6 +116,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err, const Insta
         return kExitUsage;
       }
       wordIndex = args[++i].trimmed();
+      origin = SharedState::IndexOrigin::Option;
       continue;
     }
     if (a.startsWith(QLatin1Char('-'))) {
@@ -130,7 +139,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err, const Insta
           return kExitFailure;
         }
       }
-      Context ctx{setupDir, out, err, wordIndex};
+      Context ctx{setupDir, out, err, wordIndex, origin};
       return c.run(ctx, args.mid(i + 1));
     }
   }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "common/shared_state.h"
+
 namespace tavik {
 class Session;
 }
@@ -24,14 +26,19 @@ struct Context {
   QString setupDir;  // ends in "/"
   QTextStream& out;
   QTextStream& err;
-  // The word index setting: --index, else TAVIK_INDEX; empty for the store in
-  // setupDir.
+  // The word index setting given: --index (a blank one included), else a
+  // non-blank TAVIK_INDEX; with neither (origin None) the session takes the one
+  // kept in the personal store, else the store in setupDir.
   QString wordIndex = QString();
+  SharedState::IndexOrigin wordIndexOrigin = SharedState::IndexOrigin::None;
 };
 
-// Where the context's word index is, for messages: "in SETUPDIR" or
+// The setting the context was given, into the state a session starts from.
+void GiveWordIndex(const Context& ctx, SharedState& state);
+
+// Where the state's word index is, for messages: "in SETUPDIR" or
 // "on HOST/DB" (never a password).
-QString WordIndexPlace(const Context& ctx);
+QString WordIndexPlace(const SharedState& state);
 
 struct Command {
   QString name;

@@ -9,6 +9,7 @@
 
 #include "cli/cli_test_support.h"
 #include "common/testsupport/test_support.h"
+#include "storage/personal_store.h"
 #include "storage/word_index.h"
 
 namespace tavik::cli {
@@ -63,6 +64,39 @@ TEST(Cli, StatsCreatesAMissingIndexAndCountsIt) {
 // Without --setupdir every command works in the per-user directory the desktop
 // launcher gives the window, prepared with the read-only stores; --setupdir is
 // used as it is.
+TEST(Cli, TheWordIndexKeptInOptionsIsUsedUnlessOneIsGiven) {
+  QTemporaryDir dir;
+  const QString setup = dir.path() + QLatin1Char('/');
+  // No server listens in these socket directories: the message names the one tried.
+  {
+    test::RecordingLog log;
+    WordIndex index(log);
+    PersonalStore personal(log, index);
+    ASSERT_TRUE(personal.OpenPersonalDb(setup));
+    ASSERT_TRUE(personal.SaveWordIndexSetting(QStringLiteral("host=%1none dbname=kept").arg(setup)).ok());
+  }
+  const struct {
+    QStringList args;
+    const char* environment;
+    int code;
+    const char* says;
+  } cases[] = {
+      {{"stats"}, "", kExitFailure, "cannot open the word index on local/kept"},
+      {{"--index", "", "stats"}, "", kExitOk, "words: 0"},
+      {{"stats"},
+       "host=/nonexistent-tavik-socket dbname=given",
+       kExitFailure,
+       "cannot open the word index on local/given"},
+  };
+  for (const auto& c : cases) {
+    QProcessEnvironment env;
+    if (*c.environment) env.insert(QStringLiteral("TAVIK_INDEX"), QString::fromUtf8(c.environment));
+    const Outcome r = RunIn({env, {}}, QStringList{QStringLiteral("--setupdir"), dir.path()} + c.args);
+    EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString() << r.err.toStdString();
+    EXPECT_TRUE((r.out + r.err).contains(QLatin1String(c.says))) << (r.out + r.err).toStdString();
+  }
+}
+
 TEST(Cli, WithoutSetupDirTheUsersOwnDirectoryIsUsedAndPrepared) {
   QTemporaryDir root;
   const QString stores = root.filePath(QStringLiteral("stores"));

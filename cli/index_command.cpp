@@ -153,7 +153,7 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   }
   SharedState state;
   state.SetupDir = ctx.setupDir;
-  state.WordIndexSetting = ctx.wordIndex;
+  GiveWordIndex(ctx, state);
   state.SearchDir =
       dir.isEmpty()
           ? StartupDirectory()
@@ -176,7 +176,7 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
 
   if (const Status opened = session.OpenWordIndexStore(StoreOpening::CreateWhenMissing); !opened.ok()) {
     log.Finish();
-    ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(ctx) << ": "
+    ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(state) << ": "
             << StoreFailureReason(opened) << '\n';
     return kExitFailure;
   }

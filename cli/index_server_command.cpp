@@ -1,5 +1,5 @@
 // tavik-cli index-server init: makes the shared word index's tables and indexes
-// on the server named by --index or TAVIK_INDEX (as the first indexer with the
+// on the server named by --index, TAVIK_INDEX or the kept setting (as the first indexer with the
 // right would), then prints the grants a database administrator runs so that
 // the indexers may write and the searchers only read.
 #include "cli/commands.h"
@@ -25,14 +25,17 @@ int RunIndexServerCommand(Context& ctx, const QStringList& args) {
     (args[i] == QLatin1String("--writer") ? writer : reader) = args[i + 1];
     ++i;
   }
-  if (ctx.wordIndex.isEmpty()) {
-    ctx.err << "tavik-cli: index-server needs a server: --index CONNECTION or TAVIK_INDEX\n";
-    return kExitUsage;
-  }
   ReadingSession reading(ctx);
   Session& session = reading.session;
+  session.ChooseWordIndexSetting();
+  if (reading.state.WordIndexSetting.isEmpty()) {
+    ctx.err << "tavik-cli: index-server needs a server: --index CONNECTION, TAVIK_INDEX or the window's "
+               "Options -> Word Index\n";
+    return kExitUsage;
+  }
   if (!OpenOrCreateWordIndex(ctx, session)) return kExitFailure;
-  ctx.out << "-- The word index is ready " << WordIndexPlace(ctx) << ". Grants to run as its owner:\n"
+  ctx.out << "-- The word index is ready " << WordIndexPlace(reading.state)
+          << ". Grants to run as its owner:\n"
           << ServerGrants(writer, reader);
   return kExitOk;
 }

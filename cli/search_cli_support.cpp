@@ -12,8 +12,8 @@ namespace tavik::cli {
 bool OpenOrCreateWordIndex(Context& ctx, Session& session) {
   const Status opened = session.OpenWordIndexStore(StoreOpening::CreateWhenMissing);
   if (opened.ok()) return true;
-  ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(ctx) << ": " << opened.message()
-          << '\n';
+  ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(session.state()) << ": "
+          << opened.message() << '\n';
   return false;
 }
 
@@ -82,7 +82,7 @@ bool OpenExistingWordIndex(Context& ctx, Session& session) {
     return false;
   }
   if (!opened.ok()) {
-    ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(ctx) << ": "
+    ctx.err << "tavik-cli: cannot open the word index " << WordIndexPlace(session.state()) << ": "
             << StoreFailureReason(opened) << '\n';
     return false;
   }

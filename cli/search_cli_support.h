@@ -63,7 +63,7 @@ class StopOnInterrupt final : public EventPump {
 struct ReadingSession {
   explicit ReadingSession(Context& ctx) : log(ctx.err), prompt(ctx.err) {
     state.SetupDir = ctx.setupDir;
-    state.WordIndexSetting = ctx.wordIndex;
+    GiveWordIndex(ctx, state);
   }
   SharedState state;
   StderrLog log;

@@ -193,7 +193,7 @@ int RunSearchCommand(Context& ctx, const QStringList& args) {
 
   SharedState state;
   state.SetupDir = ctx.setupDir;
-  state.WordIndexSetting = ctx.wordIndex;
+  GiveWordIndex(ctx, state);
   StderrLog log(ctx.err);
   StderrPrompt prompt(ctx.err);
   StopOnInterrupt pump(state);

@@ -20,6 +20,11 @@ struct SharedState {
   // Where the word index lives: empty for the store in SetupDir, else a server
   // connection string (see storage/word_index_location.h).
   QString WordIndexSetting;
+  // Who named it. A setting given on the command line or in the environment
+  // wins, even a blank one; with none given, start-up takes the one kept in the
+  // personal store (see Session::OpenWordIndexStore).
+  enum class IndexOrigin { None, Option, Environment, Stored };
+  IndexOrigin WordIndexOrigin = IndexOrigin::None;
   QString SearchDir;   // directory that index creation walks, ends in "/"
   QString OutputDir;   // where "Tavik.log" and "Schema.txt" are written, ends in "/"
   QString TempDir;     // where converted documents are written

@@ -33,6 +33,9 @@ void Options::InitFT() {
     m_filters.FilterAvailableExtensions = w.AvailableExtensions;
     m_filters.FilterExtensions = w.IndexExtensions;
   }
+  if (store != nullptr && !w.LoadWordIndexSetting())
+    m_log.LogMessage(QStringLiteral("WARNING: Failed to load the word index setting from Personal db."),
+                     kOutputLog);
   w.ListAvailableFT.SetItems(w.AvailableExtensions);
   m_filters.lstFilterAvailable.SetItems(w.AvailableExtensions);
   w.ListIndexFT.SetItems(w.IndexExtensions);
@@ -73,6 +76,9 @@ void Options::cmdApply_Click() {
   if (store == nullptr ||
       !store->SaveExtensionLists(m_wordIndex.AvailableExtensions, m_wordIndex.IndexExtensions))
     m_log.LogMessage(QStringLiteral("WARNING: Failed to save extensions from Personal db."), kOutputLog);
+  if (const Status kept = m_wordIndex.ApplyWordIndexSetting(); !kept.ok())
+    m_log.LogMessage(QStringLiteral("WARNING: The word index setting was not saved: ") + kept.message(),
+                     kOutputLog);
   SaveOptions();
   Changed();
 }
@@ -147,6 +153,13 @@ void Options::ChooseDeposit(const QString& path) {
 void Options::cmdRestore_Click() {
   if (m_restoreFiles) m_restoreFiles();
   SetRestoreButton();
+}
+
+void Options::cmdTestWordIndex_Click() {
+  m_wordIndex.lblWordIndexStatus = m_testWordIndex
+                                       ? m_testWordIndex(m_wordIndex.txtWordIndexServer)
+                                       : QStringLiteral("The connection cannot be tried from here.");
+  Changed();
 }
 
 void Options::Slider1_Change(int hour) {

@@ -46,6 +46,9 @@ class Options final : public DatasourceTest, public SourceFilter {
   // The restore command's work: release the shown result, move the deposited
   // files back, show the result again (the main window supplies it).
   void SetRestoreFiles(std::function<void()> restoreFiles) { m_restoreFiles = std::move(restoreFiles); }
+  // What the word index's Test button does with the typed setting: the
+  // sentence to show (the session supplies a real connection attempt).
+  void SetWordIndexTest(std::function<QString(const QString&)> test) { m_testWordIndex = std::move(test); }
 
   // Public operations, in the order of the dialog's interface.
   QDateTime dateFilter() const { return m_filters.dateFilter; }
@@ -56,8 +59,9 @@ class Options final : public DatasourceTest, public SourceFilter {
   }
   // A file source, whose content is the path itself.
   bool PassesFilter(const QString& path) const { return PassesFilter(path, QStringList{path}); }
-  // Start-up: the extension lists from the store into all four list boxes,
-  // schedule and filters off, then a snapshot.
+  // Start-up: the extension lists from the store into all four list boxes, the
+  // kept word index setting into its box, schedule and filters off, then a
+  // snapshot.
   void InitFT();
   bool isValidDatasource(const QString& fileName) const override {
     return m_wordIndex.isValidDatasource(fileName);
@@ -76,7 +80,8 @@ class Options final : public DatasourceTest, public SourceFilter {
   void mnuMainOptions_Click();
 
   // Buttons. Apply takes the controls into effect, stores the extension lists
-  // and takes a new snapshot; OK does the same (the caller then hides the
+  // and the word index setting (one the store refuses stays on the screen with
+  // the reason, the rest is applied) and takes a new snapshot; OK does the same (the caller then hides the
   // dialog, while Apply leaves it open); Cancel returns to the last snapshot.
   void cmdApply_Click();
   void cmdOK_Click() { cmdApply_Click(); }
@@ -95,6 +100,7 @@ class Options final : public DatasourceTest, public SourceFilter {
   void DriveDeposit_Change(const QString& root);
   void DirDeposit_Change(const QString& path);
   void cmdRestore_Click();
+  void cmdTestWordIndex_Click();
 
   // Schedule tab.
   void Slider1_Change(int hour);
@@ -122,6 +128,7 @@ class Options final : public DatasourceTest, public SourceFilter {
   Snapshot m_snapshot;
   std::function<void()> m_onChanged;
   std::function<void()> m_restoreFiles;
+  std::function<QString(const QString&)> m_testWordIndex;
 };
 
 }  // namespace tavik

@@ -193,6 +193,61 @@ TEST_F(OptionsTest, ApplyWithAFailingStoreWarnsAndKeepsTheLists) {
   EXPECT_TRUE(w().ListAvailableFT.items().contains(S(".md")));
 }
 
+TEST_F(OptionsTest, TheWordIndexSettingIsShownKeptAtApplyAndCancelGoesBackToTheKeptOne) {
+  store.wordIndex = S("service=team");
+  options->InitFT();
+  EXPECT_EQ(w().txtWordIndexServer, S("service=team"));
+
+  w().txtWordIndexServer = S("  host=files dbname=team ");
+  options->cmdApply_Click();
+  EXPECT_EQ(store.wordIndex, S("host=files dbname=team")) << "kept without the blanks";
+  EXPECT_EQ(w().txtWordIndexServer, S("host=files dbname=team"));
+  EXPECT_TRUE(w().lblWordIndexStatus.contains(S("next start"))) << w().lblWordIndexStatus.toStdString();
+
+  w().txtWordIndexServer = S("service=other");
+  options->cmdCancel_Click();
+  EXPECT_EQ(w().txtWordIndexServer, S("host=files dbname=team"));
+  options->cmdApply_Click();
+  EXPECT_EQ(store.settingSaves, 1) << "an unchanged setting is not written again";
+
+  w().txtWordIndexServer.clear();
+  options->cmdOK_Click();
+  EXPECT_EQ(store.wordIndex, QString()) << "blank: back to this computer's own store";
+  EXPECT_TRUE(log.messages.empty());
+}
+
+TEST_F(OptionsTest, ARefusedWordIndexSettingStaysForCorrectingAndTheRestIsApplied) {
+  store.refusal = S("A password is never stored here.");
+  w().txtWordIndexServer = S("host=files password=s3cret");
+  SelectAvailable({S(".doc")});
+  options->cmdAvailableToIndex_Click();
+  options->cmdApply_Click();
+  EXPECT_EQ(store.wordIndex, QString());
+  EXPECT_TRUE(store.indexed.contains(S(".doc")));
+  EXPECT_EQ(w().txtWordIndexServer, S("host=files password=s3cret"));
+  EXPECT_EQ(w().lblWordIndexStatus, S("A password is never stored here."));
+  EXPECT_EQ(
+      log.Texts(kOutputLog),
+      QStringList{S("WARNING: The word index setting was not saved: A password is never stored here.")});
+  options->cmdCancel_Click();
+  EXPECT_EQ(w().txtWordIndexServer, QString()) << "Cancel goes back to the kept setting";
+}
+
+TEST_F(OptionsTest, TestTriesTheTypedSettingAndShowsTheAnswer) {
+  options->cmdTestWordIndex_Click();
+  EXPECT_FALSE(w().lblWordIndexStatus.isEmpty()) << "without a tester the page still answers";
+  QString tried;
+  options->SetWordIndexTest([&](const QString& setting) {
+    tried = setting;
+    return S("Connected to files/team: the shared index is there.");
+  });
+  w().txtWordIndexServer = S("host=files dbname=team");
+  options->cmdTestWordIndex_Click();
+  EXPECT_EQ(tried, S("host=files dbname=team"));
+  EXPECT_EQ(w().lblWordIndexStatus, S("Connected to files/team: the shared index is there."));
+  EXPECT_EQ(store.settingSaves, 0) << "testing keeps nothing";
+}
+
 TEST_F(OptionsTest, ReopeningTakesANewSnapshotOfTheScreen) {
   Add(S(".md"));
   f().chkFilterSize = true;

@@ -85,9 +85,33 @@ QString WordIndexPage::GetCurrentDrive() const {
   return root.isEmpty() ? QStringLiteral("/") : root;
 }
 
+bool WordIndexPage::LoadWordIndexSetting() {
+  QString kept;
+  const bool loaded = m_store != nullptr && m_store->LoadWordIndexSetting(kept);
+  WordIndexSetting = loaded ? kept.trimmed() : QString();
+  txtWordIndexServer = WordIndexSetting;
+  return loaded;
+}
+
+Status WordIndexPage::ApplyWordIndexSetting() {
+  const QString typed = txtWordIndexServer.trimmed();
+  if (typed == WordIndexSetting) return Status::Ok();
+  const Status kept = m_store != nullptr ? m_store->SaveWordIndexSetting(typed)
+                                         : Status::Error(ErrorKind::IoError,
+                                                         QStringLiteral("The personal store is not open."));
+  if (!kept.ok()) {
+    lblWordIndexStatus = kept.message();
+    return kept;
+  }
+  WordIndexSetting = typed;
+  txtWordIndexServer = typed;
+  lblWordIndexStatus = QStringLiteral("Saved: Tavik uses this word index from its next start.");
+  return kept;
+}
+
 WordIndexPage::Snapshot WordIndexPage::Save() const {
   return {ListIndexFT.items(), ListAvailableFT.items(), IndexExtensions, AvailableExtensions, DirDeposit,
-          DriveDeposit,        m_state.DepositChosen};
+          DriveDeposit,        m_state.DepositChosen,   WordIndexSetting};
 }
 
 void WordIndexPage::Restore(const Snapshot& s) {
@@ -98,6 +122,8 @@ void WordIndexPage::Restore(const Snapshot& s) {
   DirDeposit_Change(s.dirDeposit);
   DriveDeposit = s.driveDeposit;
   m_state.DepositChosen = s.depositChosen;
+  WordIndexSetting = s.wordIndexSetting;
+  txtWordIndexServer = s.wordIndexSetting;
 }
 
 void WordIndexPage::TakeLists() {

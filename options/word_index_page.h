@@ -1,7 +1,9 @@
 // The "Word Index" tab: the extension lists that decide which files the
-// indexer takes, and the deposit directory that copied and moved results go
-// to. List commands take effect at once; the deposit directory changes as soon
-// as a directory is chosen.
+// indexer takes, the deposit directory that copied and moved results go to,
+// and the shared word index. List commands take effect at once; the deposit
+// directory changes as soon as a directory is chosen; the word index setting is
+// kept at Apply and used from the next start (the open index cannot be swapped
+// under a running search or index creation).
 // A presentation model: it keeps the dialog's control names.
 #pragma once
 
@@ -27,6 +29,15 @@ class WordIndexPage {
   QString DirDeposit;    // the chosen directory as the chooser shows it
   QString DriveDeposit;  // root of the chosen volume
   bool cmdRestoreEnabled = false;
+
+  // The shared word index: a libpq connection string, blank for this
+  // computer's own store. As typed; as last kept (what Cancel goes back to);
+  // what Test or Apply last said about it; the start-up line naming the index
+  // in use now.
+  QString txtWordIndexServer;
+  QString WordIndexSetting;
+  QString lblWordIndexStatus;
+  QString lblWordIndexInUse;
 
   // Working lists, saved to the personal store at Apply.
   QStringList AvailableExtensions;
@@ -59,6 +70,12 @@ class WordIndexPage {
   // The deposit volume's root, ending in "/" ("/" when nothing better is known).
   QString GetCurrentDrive() const;
 
+  // Start-up: the kept setting into the text box; false when it cannot be read.
+  bool LoadWordIndexSetting();
+  // Apply's step: keeps the typed setting when it differs from the kept one.
+  // The store's reason when it refuses (the text then stays for correcting).
+  Status ApplyWordIndexSetting();
+
   void SetStore(OptionsStore* store) { m_store = store; }
   OptionsStore* store() const { return m_store; }
 
@@ -67,6 +84,7 @@ class WordIndexPage {
     QStringList indexWorking, availableWorking;
     QString dirDeposit, driveDeposit;
     bool depositChosen = false;
+    QString wordIndexSetting;
   };
   Snapshot Save() const;
   // Lists first; then the directory (which brings DepositDir and the restore

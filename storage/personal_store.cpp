@@ -14,6 +14,7 @@
 #include "common/program_files.h"
 #include "storage/thesaurus_store.h"
 #include "storage/word_index.h"
+#include "storage/word_index_location.h"
 
 namespace tavik {
 
@@ -35,6 +36,16 @@ const char kSchema[] =
     "CREATE INDEX NewPathIndex ON tblRestore (NewPath);"
     "CREATE TABLE tblIndexExt (Extensions TEXT);"
     "CREATE TABLE tblAvailableExt (Extensions TEXT);";
+
+// The settings came later than the other tables: every open makes their table
+// when it is missing, in new stores and in those of older versions alike.
+const QString kAddSettings =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS tblSettings (Name TEXT PRIMARY KEY, Value TEXT);");
+const QString kSettingsTable = QStringLiteral("tblSettings");
+const QString kWordIndexSetting = QStringLiteral("WordIndex");
+const QString kReadSetting = QStringLiteral("SELECT Value FROM tblSettings WHERE Name = ?;");
+const QString kWriteSetting =
+    QStringLiteral("INSERT OR REPLACE INTO tblSettings (Name, Value) VALUES (?, ?);");
 
 const QString kInsertQuery =
     QStringLiteral("INSERT INTO tblQuery (Query, Type, UT, QueryKey) VALUES (?, ?, ?, ?);");
@@ -172,7 +183,27 @@ bool PersonalStore::OpenPersonalDb(const QString& setupDir) {
   // nothing and is made again.
   if (StatPath(path).size == 0 && !CreatePersonalDb(path)) return false;
   const Status s = m_db.Open(path, m_password, OpenMode::ReadWrite);
-  return s.ok() || Fail(s);
+  if (!s.ok()) return Fail(s);
+  // A store that cannot take the new table (a read-only file) still serves
+  // everything else; saving a setting then reports why.
+  (void)m_db.Execute(kAddSettings);
+  return true;
+}
+
+Result<QString> ReadStoredWordIndexSetting(const QString& setupDir, const QString& password) {
+  const QString path = setupDir + kStoreName;
+  if (StatPath(path).size == 0) return QString();
+  Database db;
+  if (const Status s = db.Open(path, password, OpenMode::ReadOnly); !s.ok()) return s;
+  Result<bool> has = db.HasTable(kSettingsTable);
+  if (!has.ok()) return has.status();
+  if (!*has) return QString();
+  Result<Statement> read = db.Prepare(kReadSetting);
+  if (!read.ok()) return read.status();
+  if (const Status s = read->BindAll(kWordIndexSetting); !s.ok()) return s;
+  Result<bool> row = read->Next();
+  if (!row.ok()) return row.status();
+  return *row ? read->Text(0) : QString();
 }
 
 bool PersonalStore::ClosePersonalDb() {
@@ -239,6 +270,31 @@ bool PersonalStore::SaveExtensionLists(const QStringList& available, const QStri
     if (Status s = transaction.Commit(); !s.ok()) return Fail(s);
   }
   return !failed;
+}
+
+// ---- settings ----
+
+bool PersonalStore::LoadWordIndexSetting(QString& setting) {
+  setting.clear();
+  Statement* st = Prepared(kReadSetting);
+  if (!st) return false;
+  const Status bound = st->BindAll(kWordIndexSetting);
+  Result<bool> row = bound.ok() ? st->Next() : Result<bool>(bound);
+  if (!row.ok()) return Fail(row.status());
+  if (*row) setting = st->Text(0);
+  st->Reset();
+  return true;
+}
+
+Status PersonalStore::SaveWordIndexSetting(const QString& setting) {
+  if (Status storable = CheckStorableSetting(setting); !storable.ok()) {
+    m_lastError = storable;
+    return storable;
+  }
+  const QString kept = setting.trimmed();
+  if (!Run(kWriteSetting, [&](Statement& st) { return st.BindAll(kWordIndexSetting, kept); }))
+    return m_lastError;
+  return Status::Ok();
 }
 
 // ---- queries ----

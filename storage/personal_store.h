@@ -1,6 +1,7 @@
 // The personal store, Personal.mdb: every query that was run with its words,
 // synonyms and found locations, the records that let moved result files go back,
-// and the two extension lists of the options dialog. Created with its tables and
+// the two extension lists of the options dialog and the setting that names the
+// word index. Created with its tables and
 // the default extension lists when missing. Query words and synonyms are kept as
 // word ids of the word index, so that index must be open beside this store.
 #pragma once
@@ -25,6 +26,13 @@ inline const QString kAvailableExtTable = QStringLiteral("tblAvailableExt");
 // The lists a new store starts with.
 QStringList DefaultIndexExtensions();
 QStringList DefaultAvailableExtensions();
+
+// The word index setting kept in setupDir's Personal.mdb, read without opening
+// the store for writing (start-up needs it before the word index opens, and the
+// personal store opens after that): empty when the file, its settings table or
+// the setting is missing.
+Result<QString> ReadStoredWordIndexSetting(const QString& setupDir,
+                                           const QString& password = StorePassword());
 
 // Every message goes to the output log. Multi-step operations leave the rows they
 // wrote when a later step fails (each runs in one transaction that is committed,
@@ -86,6 +94,13 @@ class PersonalStore {
   // Removes the one row of a file that was moved back (the others stay until theirs are).
   [[nodiscard]] bool DeleteRestoreRecord(const QString& oldPath, const QString& newPath,
                                          const QString& source);
+
+  // The kept word index setting ("" when none is kept); false when it cannot be read.
+  bool LoadWordIndexSetting(QString& setting);
+  // Keeps the setting, blanks trimmed (a blank one means the embedded store).
+  // Refused with Invalid, and nothing written, when it is not a connection
+  // string or carries a password: passwords stay in libpq's own places.
+  [[nodiscard]] Status SaveWordIndexSetting(const QString& setting);
 
   const Status& LastError() const { return m_lastError; }
 

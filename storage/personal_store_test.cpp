@@ -343,5 +343,48 @@ TEST_F(PersonalStoreTest, RestoreRecordsByDepositDirectory) {
   EXPECT_TRUE(m_store.HasRestoreRecord(QStringLiteral("/other/")));
 }
 
+TEST_F(PersonalStoreTest, TheWordIndexSettingIsKeptAndReadBeforeTheStoreOpens) {
+  const QString server = QStringLiteral("host=files.example.org dbname=team user=tavik_index");
+  EXPECT_EQ(ReadStoredWordIndexSetting(SetupDir(), kPassword).value_or(QStringLiteral("?")), QString());
+  ASSERT_TRUE(m_store.SaveWordIndexSetting(QStringLiteral("  ") + server + QStringLiteral("\n")).ok());
+  QString kept;
+  ASSERT_TRUE(m_store.LoadWordIndexSetting(kept));
+  EXPECT_EQ(kept, server);
+  EXPECT_EQ(ReadStoredWordIndexSetting(SetupDir(), kPassword).value_or(QString()), server);
+
+  ASSERT_TRUE(m_store.SaveWordIndexSetting(QString()).ok());
+  EXPECT_EQ(ReadStoredWordIndexSetting(SetupDir(), kPassword).value_or(QStringLiteral("?")), QString());
+
+  QTemporaryDir none;
+  EXPECT_EQ(ReadStoredWordIndexSetting(none.path() + u'/', kPassword).value_or(QStringLiteral("?")),
+            QString());
+  EXPECT_EQ(ReadStoredWordIndexSetting(SetupDir(), QStringLiteral("wrong")).status().kind(),
+            ErrorKind::Corrupt);
+}
+
+TEST_F(PersonalStoreTest, AStoreFromBeforeTheSettingGetsItsTableWhenOpened) {
+  m_store.ClosePersonalDb();
+  Outside(QStringLiteral("DROP TABLE tblSettings;"));
+  EXPECT_EQ(ReadStoredWordIndexSetting(SetupDir(), kPassword).value_or(QStringLiteral("?")), QString());
+  ASSERT_TRUE(m_store.OpenPersonalDb(SetupDir()));
+  ASSERT_TRUE(m_store.SaveWordIndexSetting(QStringLiteral("service=team")).ok());
+  EXPECT_EQ(ReadStoredWordIndexSetting(SetupDir(), kPassword).value_or(QString()),
+            QStringLiteral("service=team"));
+  EXPECT_EQ(RowCount(QStringLiteral("tblIndexExt")), DefaultIndexExtensions().size());
+}
+
+TEST_F(PersonalStoreTest, ASettingWithAPasswordOrNoConnectionIsNeverWritten) {
+  ASSERT_TRUE(m_store.SaveWordIndexSetting(QStringLiteral("service=team")).ok());
+  for (const char* refused :
+       {"host=db dbname=team password=s3cret", "postgresql://indexer:s3cret@db/team", "host='unterminated"}) {
+    const Status saved = m_store.SaveWordIndexSetting(QString::fromUtf8(refused));
+    EXPECT_EQ(saved.kind(), ErrorKind::Invalid) << refused;
+    EXPECT_FALSE(saved.message().contains(QLatin1String("s3cret"))) << refused;
+    EXPECT_EQ(ReadStoredWordIndexSetting(SetupDir(), kPassword).value_or(QString()),
+              QStringLiteral("service=team"))
+        << refused;
+  }
+}
+
 }  // namespace
 }  // namespace tavik

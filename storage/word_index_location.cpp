@@ -97,4 +97,57 @@ QString WordIndexLogLine(const WordIndexLocation& location, const QString& setup
                              : QStringLiteral("Word index: ") + setupDir;
 }
 
+namespace {
+
+// A "Test" must not hang on an address that swallows packets; the user's own
+// connect_timeout, when the string has one, is kept.
+QString WithConnectTimeout(const QString& connection, const std::map<QString, QString>& options) {
+  if (options.count(QStringLiteral("connect_timeout"))) return connection;
+  const QString limit = QStringLiteral("connect_timeout=10");
+  const bool uri = connection.startsWith(QLatin1String("postgresql://")) ||
+                   connection.startsWith(QLatin1String("postgres://"));
+  if (!uri) return connection + QLatin1Char(' ') + limit;
+  return connection + (connection.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + limit;
+}
+
+QString Sentence(QString text) {
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
+  return text;
+}
+
+}  // namespace
+
+bool HoldsPassword(const QString& connection) {
+  Result<std::map<QString, QString>> options = ConnectionOptions(connection.trimmed());
+  return options.ok() && options->count(QStringLiteral("password")) > 0;
+}
+
+Status CheckStorableSetting(const QString& setting) {
+  Result<WordIndexLocation> location = ParseWordIndexLocation(setting);
+  if (!location.ok()) return Status::Error(ErrorKind::Invalid, Sentence(location.status().message()));
+  if (HoldsPassword(setting))
+    return Status::Error(ErrorKind::Invalid,
+                         QStringLiteral("A password is never stored here: keep it in ~/.pgpass or "
+                                        "PGPASSWORD and leave it out of the setting."));
+  return Status::Ok();
+}
+
+QString TryWordIndexSetting(const QString& setting) {
+  if (const Status storable = CheckStorableSetting(setting); !storable.ok()) return storable.message();
+  Result<WordIndexLocation> location = ParseWordIndexLocation(setting);
+  if (!location->IsServer())
+    return QStringLiteral("Empty: this computer's own encrypted index in the setup directory is used.");
+  Result<std::map<QString, QString>> options = ConnectionOptions(location->connection);
+  const QString connection = WithConnectTimeout(location->connection, *options);
+  Result<std::unique_ptr<SqlConnection>> opened =
+      ServerSqlEngine().Open(connection, QString(), OpenMode::ReadOnly);
+  if (!opened.ok()) return Sentence(opened.status().message()) + QLatin1Char('.');
+  Result<bool> has = (*opened)->HasTable(QStringLiteral("tblIndexVersion"));
+  const QString connected = QStringLiteral("Connected to ") + location->display + QStringLiteral(": ");
+  if (!has.ok()) return connected + QStringLiteral("the tables cannot be read: ") + has.status().message();
+  return connected + (*has ? QStringLiteral("the shared index is there.")
+                           : QStringLiteral("no shared index there yet; the first indexer allowed to "
+                                            "create tables makes it (or tavik-cli index-server init)."));
+}
+
 }  // namespace tavik

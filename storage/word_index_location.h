@@ -54,4 +54,19 @@ std::unique_ptr<WordIndex> MakeWordIndex(const WordIndexLocation& location, LogS
 // so a message that echoes part of the string gives nothing away.
 QString WithoutPassword(const QString& message, const QString& connection);
 
+// True when the connection string carries a password of its own (in a
+// password= key or in a URI's user:password@).
+bool HoldsPassword(const QString& connection);
+
+// Whether `setting` may be kept in a file of ours: blank (the embedded store) or
+// a connection string without a password. Invalid, with the sentence to show,
+// otherwise.
+Status CheckStorableSetting(const QString& setting);
+
+// What a user who asks "does this work?" is told, in one sentence: the setting
+// is parsed and, for a server, a read-only connection is made (with a time limit
+// unless the string sets its own) and the shared index's tables are looked for.
+// Nothing is created or written. A password in the setting is refused unread.
+QString TryWordIndexSetting(const QString& setting);
+
 }  // namespace tavik

@@ -56,5 +56,48 @@ TEST(WordIndexLocation, TheLogLineNamesTheIndexNeverThePassword) {
             QStringLiteral("failed for *** at files.local"));
 }
 
+TEST(WordIndexLocation, OnlyASettingWithoutPasswordMayBeKept) {
+  struct Case {
+    const char* setting;
+    bool password;
+    bool storable;
+  };
+  const Case cases[] = {
+      {"", false, true},
+      {"host=db dbname=tavik user=indexer sslmode=require", false, true},
+      {"service=team", false, true},
+      {"postgresql://indexer@db/tavik", false, true},
+      {"host=db dbname=tavik password=s3cret", true, false},
+      {"postgresql://indexer:s3cret@db/tavik", true, false},
+      {"postgresql://db/tavik?password=s3cret", true, false},
+      {"host='unterminated", false, false},
+  };
+  for (const Case& c : cases) {
+    const QString setting = QString::fromUtf8(c.setting);
+    EXPECT_EQ(HoldsPassword(setting), c.password) << c.setting;
+    const Status storable = CheckStorableSetting(setting);
+    EXPECT_EQ(storable.ok(), c.storable) << c.setting;
+    EXPECT_FALSE(storable.message().contains(QLatin1String("s3cret"))) << c.setting;
+  }
+}
+
+TEST(WordIndexLocation, TheTestSaysWhatItFoundWithoutCreatingAnything) {
+  struct Case {
+    const char* setting;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {"", "Empty: this computer's own encrypted index"},
+      {"host=db password=s3cret", "A password is never stored here"},
+      {"host='unterminated", "Not a connection string"},
+      // No server listens in a socket directory that does not exist: refused at once.
+      {"host=/nonexistent-tavik-socket dbname=team", "Cannot connect to the word index server local/team: "},
+  };
+  for (const Case& c : cases) {
+    const QString said = TryWordIndexSetting(QString::fromUtf8(c.setting));
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.starts))) << c.setting << " -> " << said.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tavik

@@ -45,8 +45,11 @@ int main(int argc, char* argv[]) {
     // read already opens the stores, so the directory is locked before reading;
     // reading settles on the same directory before its first message.
     state.SetupDir = tavik::StartupDirectory();
-    // A team's shared word index, as tavik-cli takes it.
+    // A team's shared word index, as tavik-cli takes it: the environment wins
+    // over the setting kept in Options, which start-up reads when none is given.
     state.WordIndexSetting = qEnvironmentVariable("TAVIK_INDEX").trimmed();
+    if (!state.WordIndexSetting.isEmpty())
+      state.WordIndexOrigin = tavik::SharedState::IndexOrigin::Environment;
     if (const tavik::Status locked = session.LockSetupDir(tavik::CommandLineSetupDir(args, state.SetupDir));
         !locked.ok()) {
       prompt.Ask(QStringLiteral("Tavik"), locked.message(), tavik::PromptButtons::Ok,

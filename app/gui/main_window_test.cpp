@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,8 @@
 #include "common/paths.h"
 #include "common/testsupport/test_support.h"
 #include "options/clock.h"
+#include "options/options.h"
+#include "storage/personal_store.h"
 #include "storage/word_index.h"
 #include "ui/gui/testsupport/accessible_names.h"
 
@@ -145,6 +148,29 @@ class MainWindowTest : public QObject {
     QFile::remove(personal);
     if (QFile::exists(kept)) QFile::rename(kept, personal);
     init();
+  }
+
+  void theWordIndexAppliedInOptionsIsTheOneTheNextStartUses() {
+    QVERIFY2(Pane("txtOutputLog")->toPlainText().contains(QStringLiteral("Word index: ") + m_state.SetupDir),
+             qPrintable(Pane("txtOutputLog")->toPlainText()));
+    // No server listens in a socket directory that does not exist: the start
+    // names it and goes on without a word index.
+    const auto local = qScopeGuard([this] {
+      WordIndex index(*m_log);
+      PersonalStore personal(*m_log, index);
+      QVERIFY(personal.OpenPersonalDb(m_state.SetupDir) && personal.SaveWordIndexSetting(QString()).ok());
+    });
+    Options& options = *m_session->options();
+    options.wordIndex().txtWordIndexServer = QStringLiteral("host=/nonexistent-tavik-socket dbname=team");
+    options.cmdApply_Click();
+    cleanup();
+    init();
+    const QString log = Pane("txtOutputLog")->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("Word index: shared, local/team (set in Options)")),
+             qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("ERROR: failed to init WI db.")), qPrintable(log));
+    QCOMPARE(m_session->options()->wordIndex().txtWordIndexServer,
+             QStringLiteral("host=/nonexistent-tavik-socket dbname=team"));
   }
 
   void tabsHaveTheirCaptionsKeysAndTips() {

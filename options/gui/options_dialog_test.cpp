@@ -201,6 +201,26 @@ class OptionsDialogTest : public QObject {
     QVERIFY(!m_options->filters().chkFilterType);
   }
 
+  void theSharedIndexIsReachedByKeyboardTestedAndKeptAtApply() {
+    m_options->SetWordIndexTest([](const QString& setting) { return QStringLiteral("Tried ") + setting; });
+    auto* server = Find<QLineEdit>("txtWordIndexServer");
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    Find<QPushButton>("cmdDelete")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), server);
+    QTest::keyClicks(server, QStringLiteral("service=team"));
+    QTest::keyClick(server, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Find<QPushButton>("cmdTestWordIndex"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(Find<QLabel>("lblWordIndexStatus")->text(), QStringLiteral("Tried service=team"));
+    QCOMPARE(m_store.settingSaves, 0);
+
+    QTest::mouseClick(Find<QPushButton>("cmdApply"), Qt::LeftButton);
+    QCOMPARE(m_store.wordIndex, QStringLiteral("service=team"));
+    QVERIFY(Find<QLabel>("lblWordIndexStatus")->text().contains(QStringLiteral("next start")));
+  }
+
   void schedulePeriodAndHourTakeEffectAtOnceAndCancelPutsThemBack() {
     m_dialog->tbsOptions_Click(1);
     Find<QRadioButton>("optDaily")->click();

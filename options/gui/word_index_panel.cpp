@@ -26,9 +26,15 @@ WordIndexPanel::WordIndexPanel(Options& options, QWidget* parent) : QWidget(pare
   setObjectName(QStringLiteral("picOptions0"));
   BuildDeposit();
   BuildFileTypes();
-  auto* layout = new QHBoxLayout(this);
-  layout->addWidget(fraWordIndex, 1);
-  layout->addWidget(Frame1, 1);
+  BuildSharedIndex();
+  auto* frames = new QHBoxLayout;
+  frames->addWidget(fraWordIndex, 1);
+  frames->addWidget(Frame1, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(frames, 1);
+  layout->addWidget(fraSharedIndex);
+  setTabOrder(cmdDelete, txtWordIndexServer);
+  setTabOrder(txtWordIndexServer, cmdTestWordIndex);
   FillDrives();
   Sync();
 }
@@ -121,6 +127,44 @@ void WordIndexPanel::BuildFileTypes() {
           [this] { m_options.cmdIndexToAvailable_Click(); });
 }
 
+void WordIndexPanel::BuildSharedIndex() {
+  fraSharedIndex = Named(new QGroupBox(tr("Shared Word Index")), "fraSharedIndex");
+  txtWordIndexServer = Named(new QLineEdit, "txtWordIndexServer",
+                             tr("A PostgreSQL server: postgresql://HOST/DB, host=HOST dbname=DB user=ROLE, "
+                                "or service=NAME"),
+                             tr("Shared word index server"));
+  txtWordIndexServer->setPlaceholderText(tr("empty: this computer's own index"));
+  cmdTestWordIndex =
+      Named(new QPushButton(tr("T&est")), "cmdTestWordIndex", tr("Try to connect to this word index"));
+  auto* serverLabel = new QLabel(tr("&Server:"));
+  serverLabel->setBuddy(txtWordIndexServer);
+  auto* note = new QLabel(
+      tr("Empty means this computer's own encrypted index. A change takes effect at the next start; "
+         "TAVIK_INDEX in the environment (and tavik-cli's --index) wins over it. Passwords belong in "
+         "~/.pgpass, never here."));
+  note->setWordWrap(true);
+  lblWordIndexStatus = Named(new QLabel, "lblWordIndexStatus");
+  lblWordIndexStatus->setWordWrap(true);
+  lblWordIndexStatus->setTextFormat(Qt::PlainText);
+  lblWordIndexStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lblWordIndexInUse = Named(new QLabel, "lblWordIndexInUse");
+  lblWordIndexInUse->setTextFormat(Qt::PlainText);
+  lblWordIndexInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  auto* grid = new QGridLayout(fraSharedIndex);
+  grid->addWidget(serverLabel, 0, 0);
+  grid->addWidget(txtWordIndexServer, 0, 1);
+  grid->addWidget(cmdTestWordIndex, 0, 2);
+  grid->addWidget(note, 1, 0, 1, 3);
+  grid->addWidget(lblWordIndexStatus, 2, 0, 1, 3);
+  grid->addWidget(lblWordIndexInUse, 3, 0, 1, 3);
+  grid->setColumnStretch(1, 1);
+
+  connect(txtWordIndexServer, &QLineEdit::textChanged, this,
+          [this](const QString& t) { m_options.wordIndex().txtWordIndexServer = t; });
+  connect(cmdTestWordIndex, &QPushButton::clicked, this, &WordIndexPanel::cmdTestWordIndex_Click);
+}
+
 bool WordIndexPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtFT && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -160,11 +204,25 @@ void WordIndexPanel::Sync() {
     }
   }
   cmdRestore->setEnabled(page.cmdRestoreEnabled);
+  if (txtWordIndexServer->text() != page.txtWordIndexServer) {
+    const QSignalBlocker block(txtWordIndexServer);
+    txtWordIndexServer->setText(page.txtWordIndexServer);
+  }
+  lblWordIndexStatus->setText(page.lblWordIndexStatus);
+  lblWordIndexInUse->setText(page.lblWordIndexInUse);
 }
 
 void WordIndexPanel::cmdRestore_Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_options.cmdRestore_Click();
+  QApplication::restoreOverrideCursor();
+}
+
+// A server that does not answer keeps the dialog waiting up to the connection's
+// time limit.
+void WordIndexPanel::cmdTestWordIndex_Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  m_options.cmdTestWordIndex_Click();
   QApplication::restoreOverrideCursor();
 }
 

@@ -1,6 +1,7 @@
 // The "Word Index" tab of the options dialog (picOptions0): the deposit
-// directory choosers with the restore button, and the two extension lists with
-// their commands. Every command goes to the options core.
+// directory choosers with the restore button, the two extension lists with
+// their commands, and the shared word index's connection with its Test button.
+// Every command goes to the options core.
 #pragma once
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 class QComboBox;
 class QFileSystemModel;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -41,6 +43,11 @@ class WordIndexPanel final : public QWidget {
   QLineEdit* txtFT = nullptr;
   QPushButton* cmdAdd = nullptr;
   QPushButton* cmdDelete = nullptr;
+  QGroupBox* fraSharedIndex = nullptr;
+  QLineEdit* txtWordIndexServer = nullptr;
+  QPushButton* cmdTestWordIndex = nullptr;
+  QLabel* lblWordIndexStatus = nullptr;
+  QLabel* lblWordIndexInUse = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,7 +55,9 @@ class WordIndexPanel final : public QWidget {
  private:
   void BuildDeposit();
   void BuildFileTypes();
+  void BuildSharedIndex();
   void cmdRestore_Click();
+  void cmdTestWordIndex_Click();
   Options& m_options;
 };
 

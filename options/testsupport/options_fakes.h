@@ -1,5 +1,5 @@
 // Test doubles for the options: a clock that says what the test sets, and an
-// extension-list store in memory that can be told to fail.
+// options store in memory that can be told to fail.
 #pragma once
 
 #include <QSet>
@@ -34,11 +34,24 @@ class MemoryOptionsStore final : public OptionsStore {
     indexed = indexedIn;
     return true;
   }
+  bool LoadWordIndexSetting(QString& setting) override {
+    setting = wordIndex;
+    return !failSettingLoad;
+  }
+  Status SaveWordIndexSetting(const QString& setting) override {
+    if (!refusal.isEmpty()) return Status::Error(ErrorKind::Invalid, refusal);
+    wordIndex = setting;
+    ++settingSaves;
+    return Status::Ok();
+  }
   bool HasRestoreRecord(const QString& newPath) override { return restorePaths.contains(newPath); }
 
   QStringList available, indexed;
+  QString wordIndex;
+  QString refusal;  // when set, SaveWordIndexSetting refuses with this reason
+  int settingSaves = 0;
   QSet<QString> restorePaths;
-  bool failLoad = false, failSave = false;
+  bool failLoad = false, failSave = false, failSettingLoad = false;
   int loads = 0, saves = 0;
 };
 
