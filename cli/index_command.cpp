@@ -18,6 +18,8 @@
 #include "indexer/convert/conversion_service.h"
 #include "indexer/index_creation.h"
 #include "options/clock.h"
+#include "options/options.h"
+#include "storage/personal_store.h"
 #include "storage/word_index.h"
 
 namespace tavik::cli {
@@ -172,6 +174,13 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   PrintingPrompt prompt(ctx.err);
   SystemClock clock;
   Session session(state, log, pump, prompt, clock);
+  // Index is the command that makes the stores, so it makes their folder too: a
+  // new --setupdir must not end with nothing indexed for want of a personal store.
+  if (const QString folder = QFileInfo(ctx.setupDir + QStringLiteral("Personal.mdb")).absolutePath();
+      !IsDirectoryPath(folder) && !MakeDirectories(folder)) {
+    ctx.err << "tavik-cli: index: cannot make the setup directory " << folder << '\n';
+    return kExitFailure;
+  }
   if (!LockSetupDir(ctx, session)) return kExitFailure;
 
   if (const Status opened = session.OpenWordIndexStore(StoreOpening::CreateWhenMissing); !opened.ok()) {
@@ -182,12 +191,15 @@ int RunIndexCommand(Context& ctx, const QStringList& args) {
   }
   log.LogMessage(session.WordIndexLine(), kOutputLog);
   if (!session.OpenStopWordsStore()) log.LogMessage(StopWordsUnavailable(state.SetupDir), kOutputLog);
-  if (const Status personal = session.OpenPersonalStore(StoreOpening::CreateWhenMissing); !personal.ok())
+  const Status personal = session.OpenPersonalStore(StoreOpening::CreateWhenMissing);
+  if (!personal.ok())
     log.LogMessage(QStringLiteral("WARNING: ") + StoreFailureReason(personal) +
                        QStringLiteral(": the default extension lists are used."),
                    kOutputLog);
   session.MakeEngines();
   session.LoadOptions();
+  if (!personal.ok())
+    session.options()->UseExtensionLists(DefaultAvailableExtensions(), DefaultIndexExtensions());
   {
     InterruptGuard interrupts;
     session.indexCreation()->Create();

@@ -61,6 +61,34 @@ TEST(IndexCommand, SaysWhatItDidAndPrunesWhatIsGone) {
       << second.out.toStdString();
 }
 
+// A new setup directory is made; a personal store that cannot be read still
+// leaves the default extension lists, so the files are indexed all the same.
+TEST(IndexCommand, IndexesWithoutAUsablePersonalStore) {
+  QTemporaryDir base, tree;
+  QFile f(tree.path() + QStringLiteral("/note.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("some words here\n");
+  f.close();
+
+  const QString fresh = base.path() + QStringLiteral("/new/setup/");
+  Outcome made = RunWith({QStringLiteral("--setupdir"), fresh, QStringLiteral("index"), tree.path()});
+  EXPECT_EQ(made.code, kExitOk) << made.err.toStdString();
+  EXPECT_TRUE(made.out.contains(QStringLiteral("completed: 1 source indexed")));
+  EXPECT_TRUE(QFile::exists(fresh + QStringLiteral("Personal.mdb")));
+
+  const QString broken = base.path() + QStringLiteral("/broken/");
+  ASSERT_TRUE(QDir().mkpath(broken));
+  QFile junk(broken + QStringLiteral("Personal.mdb"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(4096, 'x'));
+  junk.close();
+  Outcome defaults = RunWith({QStringLiteral("--setupdir"), broken, QStringLiteral("index"), tree.path()});
+  EXPECT_TRUE(defaults.out.contains(QStringLiteral(": the default extension lists are used.")))
+      << defaults.out.toStdString();
+  EXPECT_TRUE(defaults.out.contains(QStringLiteral("completed: 1 source indexed")))
+      << defaults.out.toStdString();
+}
+
 TEST(IndexCommand, UsageErrors) {
   QTemporaryDir setup;
   const QStringList cases[] = {{QStringLiteral("--bogus")},

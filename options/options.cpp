@@ -27,19 +27,20 @@ void Options::InitFT() {
   m_filters.FilterExtensions.clear();
   m_filters.FilterAvailableExtensions.clear();
   OptionsStore* store = w.store();
-  if (store == nullptr || !store->LoadExtensionLists(w.AvailableExtensions, w.IndexExtensions)) {
+  QStringList available, index;
+  if (store == nullptr || !store->LoadExtensionLists(available, index)) {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to load extensions from Personal db."), kOutputLog);
+    // A failed load leaves the filter's working lists empty and the boxes as
+    // far as the load got.
+    w.AvailableExtensions = available;
+    w.IndexExtensions = index;
+    ShowExtensionLists();
   } else {
-    m_filters.FilterAvailableExtensions = w.AvailableExtensions;
-    m_filters.FilterExtensions = w.IndexExtensions;
+    UseExtensionLists(available, index);
   }
   if (store != nullptr && !w.LoadWordIndexSetting())
     m_log.LogMessage(QStringLiteral("WARNING: Failed to load the word index setting from Personal db."),
                      kOutputLog);
-  w.ListAvailableFT.SetItems(w.AvailableExtensions);
-  m_filters.lstFilterAvailable.SetItems(w.AvailableExtensions);
-  w.ListIndexFT.SetItems(w.IndexExtensions);
-  m_filters.lstFilterByType.SetItems(w.IndexExtensions);
 
   Schedule& s = m_schedule.schedule;
   s.SchedulePeriod = kNoSchedule;
@@ -54,6 +55,22 @@ void Options::InitFT() {
   w.FollowDepositDir();
   SaveOptions();
   Changed();
+}
+
+void Options::UseExtensionLists(const QStringList& available, const QStringList& index) {
+  m_wordIndex.AvailableExtensions = available;
+  m_wordIndex.IndexExtensions = index;
+  m_filters.FilterAvailableExtensions = available;
+  m_filters.FilterExtensions = index;
+  ShowExtensionLists();
+}
+
+void Options::ShowExtensionLists() {
+  WordIndexPage& w = m_wordIndex;
+  w.ListAvailableFT.SetItems(w.AvailableExtensions);
+  m_filters.lstFilterAvailable.SetItems(w.AvailableExtensions);
+  w.ListIndexFT.SetItems(w.IndexExtensions);
+  m_filters.lstFilterByType.SetItems(w.IndexExtensions);
 }
 
 void Options::SaveOptions() { m_snapshot = {m_schedule.Save(), m_wordIndex.Save(), m_filters.Save()}; }

@@ -41,6 +41,9 @@ class Options final : public DatasourceTest, public SourceFilter {
   const Clock& clock() const { return m_clock; }
 
   void SetStore(OptionsStore* store) { m_wordIndex.SetStore(store); }
+  // The extension lists without a personal store to load them from: the working
+  // lists and the list boxes of both pages, as a successful load fills them.
+  void UseExtensionLists(const QStringList& available, const QStringList& index);
   // Called after every operation here that changes what the controls show.
   void SetOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
   // The restore command's work: release the shown result, move the deposited
@@ -113,6 +116,7 @@ class Options final : public DatasourceTest, public SourceFilter {
   void cmdFilterEnd_Click(const FilterPage::DatePicker& pick);
 
  private:
+  void ShowExtensionLists();
   struct Snapshot {
     SchedulePage::Snapshot schedule;
     WordIndexPage::Snapshot wordIndex;
