@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <vector>
@@ -84,7 +85,7 @@ class PgStatement final : public SqlStatement {
            column >= PQnfields(m_result) || PQgetisnull(m_result, m_row, column);
   }
   qint64 Int(int column) const override {
-    return IsNull(column) ? 0 : QByteArray(PQgetvalue(m_result, m_row, column)).toLongLong();
+    return IsNull(column) ? 0 : std::strtoll(PQgetvalue(m_result, m_row, column), nullptr, 10);
   }
   double Double(int column) const override {
     return IsNull(column) ? 0.0 : QByteArray(PQgetvalue(m_result, m_row, column)).toDouble();
