@@ -299,10 +299,16 @@ class SharedIndexPagingTest : public test::PgTestCase {
             for (int r = 0; r < 50; ++r)
               if (Holds(w, s, f, r)) rows.push_back({id, s, f, (r * 17) % 50});
       }
-      const size_t once = rows.size();
-      rows.insert(rows.end(), rows.begin(), rows.begin() + std::ptrdiff_t(once));
+      std::vector<WordIndex::LocationRow> sorted = rows;
+      std::sort(sorted.begin(), sorted.end());
+      std::vector<WordIndex::LocationRow> half(sorted.begin(),
+                                               sorted.begin() + std::ptrdiff_t(sorted.size() / 2));
+      rows.insert(rows.end(), rows.begin(), rows.end());
+      // In order and new; then out of order, with repeats, half stored already;
+      // then in order again, all stored already.
       ASSERT_TRUE(index->Begin());
-      ASSERT_TRUE(index->AddWordLocations(rows)) << index->LastError().message().toStdString();
+      for (const std::vector<WordIndex::LocationRow>* batch : {&half, &rows, &sorted})
+        ASSERT_TRUE(index->AddWordLocations(*batch)) << index->LastError().message().toStdString();
       ASSERT_TRUE(index->Commit());
     }
   }

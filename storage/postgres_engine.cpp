@@ -220,6 +220,31 @@ class PgConnection final : public SqlConnection {
   // lose the last moments' sources (which are then indexed again), never mix them.
   Status TuneForManyWrites() override { return Execute(QStringLiteral("SET synchronous_commit = off")); }
 
+  Status CopyIn(const QString& sql, const QByteArray& rows) override {
+    PGconn* conn = m_conn.get();
+    PGresult* started = PQexec(conn, sql.toUtf8().constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN) return ResultError(started, QStringLiteral("copy"), sql);
+    PQclear(started);
+    const bool sent = PQputCopyData(conn, rows.constData(), static_cast<int>(rows.size())) == 1;
+    // Ended either way; a refused send ends it as failed, so the server says why.
+    PQputCopyEnd(conn, sent ? nullptr : "the rows could not be sent");
+    Status status;
+    // The command's result, then the end of the results.
+    while (PGresult* result = PQgetResult(conn)) {
+      if (!status.ok()) {
+        PQclear(result);
+        continue;
+      }
+      if (PQresultStatus(result) == PGRES_COMMAND_OK) {
+        SetWritten(result);
+        PQclear(result);
+      } else {
+        status = ResultError(result, QStringLiteral("copy"), sql);
+      }
+    }
+    return status;
+  }
+
   PGconn* conn() const { return m_conn.get(); }
   void SetWritten(PGresult* result) {
     const char* command = PQcmdStatus(result);

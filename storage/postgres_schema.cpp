@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 
 #include "storage/database.h"
 
@@ -88,6 +89,9 @@ const char* const kAddLocationsSql =
     "SELECT * FROM unnest($1::bigint[], $2::bigint[], $3::integer[], $4::integer[]) "
     "ON CONFLICT DO NOTHING;";
 
+const char* const kCopyLocationsSql =
+    "COPY tblWordLocation (WordId, SourceId, FieldId, RecordId) FROM STDIN;";
+
 // The second form starts after a key; the key columns in one row comparison let
 // the primary key's index go straight to it.
 const char* const kFirstLocationsSql =
@@ -102,6 +106,28 @@ const char* const kNextLocationsSql =
 
 Status AddServerLocations(Database& db, std::span<const std::array<qint64, 4>> rows) {
   if (rows.empty()) return Status::Ok();
+  // Rows in order without repeats (as the indexer hands them) cannot clash among
+  // themselves, and seldom with stored ones: they go in by the server's bulk load,
+  // which costs about half a checked insert. A stored row makes the load fail
+  // whole, inside a savepoint; then (as on an engine without bulk loading) they go
+  // in by the insert that skips such rows.
+  if (std::adjacent_find(rows.begin(), rows.end(), std::greater_equal<>()) == rows.end()) {
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(rows.size() * 20));
+    for (const std::array<qint64, 4>& row : rows) {
+      for (size_t c = 0; c < 4; ++c) {
+        text += QByteArray::number(row[c]);
+        text += c < 3 ? '\t' : '\n';
+      }
+    }
+    Status s = db.Begin();
+    if (!s.ok()) return s;
+    s = db.CopyIn(QString::fromLatin1(kCopyLocationsSql), text);
+    if (s.ok()) return db.Commit();
+    const Status undone = db.Rollback();
+    if (s.kind() != ErrorKind::Unsupported && !s.message().contains(QLatin1String("[23505]"))) return s;
+    if (!undone.ok()) return undone;
+  }
   Result<Statement*> st = db.Cached(QString::fromLatin1(kAddLocationsSql));
   if (!st) return st.status();
   for (size_t at = 0; at < rows.size(); at += kLocationRowsPerInsert) {
