@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
-#include <functional>
 
 #include "storage/database.h"
 
@@ -104,14 +103,17 @@ const char* const kNextLocationsSql =
 
 }  // namespace
 
-Status AddServerLocations(Database& db, std::span<const std::array<qint64, 4>> rows) {
+Status AddServerLocations(Database& db, std::span<const std::array<qint64, 4>> given) {
+  // A word met again in a source repeats its row: each row is sent once, in order.
+  std::vector<std::array<qint64, 4>> rows(given.begin(), given.end());
+  if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   if (rows.empty()) return Status::Ok();
-  // Rows in order without repeats (as the indexer hands them) cannot clash among
-  // themselves, and seldom with stored ones: they go in by the server's bulk load,
-  // which costs about half a checked insert. A stored row makes the load fail
-  // whole, inside a savepoint; then (as on an engine without bulk loading) they go
-  // in by the insert that skips such rows.
-  if (std::adjacent_find(rows.begin(), rows.end(), std::greater_equal<>()) == rows.end()) {
+  // Rows that cannot clash among themselves, and seldom with stored ones, go in by
+  // the server's bulk load, which costs about half a checked insert. A stored row
+  // makes the load fail whole, inside a savepoint; then (as on an engine without
+  // bulk loading) they go in by the insert that skips such rows.
+  {
     QByteArray text;
     text.reserve(static_cast<qsizetype>(rows.size() * 20));
     for (const std::array<qint64, 4>& row : rows) {
@@ -131,8 +133,8 @@ Status AddServerLocations(Database& db, std::span<const std::array<qint64, 4>> r
   Result<Statement*> st = db.Cached(QString::fromLatin1(kAddLocationsSql));
   if (!st) return st.status();
   for (size_t at = 0; at < rows.size(); at += kLocationRowsPerInsert) {
-    const std::span<const std::array<qint64, 4>> chunk =
-        rows.subspan(at, std::min(kLocationRowsPerInsert, rows.size() - at));
+    const std::span<const std::array<qint64, 4>> chunk = std::span<const std::array<qint64, 4>>(rows).subspan(
+        at, std::min(kLocationRowsPerInsert, rows.size() - at));
     std::array<QByteArray, 4> arrays;
     for (QByteArray& array : arrays) {
       array.reserve(static_cast<qsizetype>(chunk.size() * 8 + 2));
