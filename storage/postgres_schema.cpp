@@ -179,6 +179,34 @@ Status ReadServerLocationPage(Database& db, qint64 wordId, const Location* after
   return Status::Ok();
 }
 
+Result<qint64> FindServerWordAndFirstPage(Database& db, const QString& key, std::vector<Location>& page) {
+  page.clear();
+  // A word without locations still gives its row, with nulls beside it.
+  Result<Statement*> st = db.Cached(
+      QStringLiteral("SELECT w.Id, l.SourceId, l.FieldId, l.RecordId FROM tblWords w LEFT JOIN LATERAL "
+                     "(SELECT SourceId, FieldId, RecordId FROM tblWordLocation WHERE WordId = w.Id "
+                     "ORDER BY SourceId, FieldId, RecordId LIMIT $2) l ON true "
+                     "WHERE w.WordKey = $1 ORDER BY l.SourceId, l.FieldId, l.RecordId;"));
+  if (!st) return st.status();
+  Statement& read = **st;
+  read.Reset();
+  if (Status s = read.BindAll(key, qint64(kServerFirstLocationPage)); !s.ok()) return s;
+  qint64 id = -1;
+  for (;;) {
+    Result<bool> row = read.Next();
+    if (!row) {
+      read.Reset();
+      page.clear();
+      return row.status();
+    }
+    if (!*row) break;
+    id = read.Int(0);
+    if (!read.IsNull(1)) page.push_back(Location{QString(), read.Int(1), read.Int(2), read.Int(3)});
+  }
+  read.Reset();
+  return id;
+}
+
 Result<QString> ServerSourcesFingerprint(Database& db) {
   // xmin names the transaction that wrote a row's current version: an update
   // changes it, an insert adds a term, a delete removes one and the count.

@@ -69,6 +69,11 @@ Status AddServerLocations(Database& db, std::span<const std::array<qint64, 4>> r
 Status ReadServerLocationPage(Database& db, qint64 wordId, const Location* after, int limit,
                               std::vector<Location>& page);
 
+// The rows of a word's first page, and the id of the word with that folded key
+// (-1: none) with its first page of locations, read in one round trip.
+constexpr int kServerFirstLocationPage = 256;
+Result<qint64> FindServerWordAndFirstPage(Database& db, const QString& key, std::vector<Location>& page);
+
 // A short text that changes whenever a row of tblSources is added, changed or
 // removed (as this transaction sees the table), so a reader can tell whether its
 // copy of the table is still current without reading the rows.

@@ -297,6 +297,7 @@ bool WordIndex::CloseWordIndexDb() {
   m_bulkSql.clear();
   m_sourcesPrint.clear();
   m_held.reset();
+  m_firstPages.clear();
   m_db.Close();
   return true;
 }
@@ -343,6 +344,17 @@ bool WordIndex::AddWord(const QString& word) {
 qint64 WordIndex::GetWordId(const QString& word) { return GetWordIdByKey(FoldKey(word)); }
 
 Result<qint64> WordIndex::FindWordId(const QString& word) {
+  if (m_viewOpen) {
+    // A search reads the word's rows next: their first page comes along.
+    std::vector<Location> page;
+    Result<qint64> id = FindServerWordAndFirstPage(m_db, FoldKey(word), page);
+    if (!id) {
+      Fail(id.status());
+      return id.status();
+    }
+    if (*id >= 0) m_firstPages.insert(*id, std::move(page));
+    return id;
+  }
   Statement* st = Prepared(kGetWordId);
   if (!st) return m_lastError;
   if (Status s = st->BindAll(FoldKey(word)); !s.ok()) {
@@ -729,6 +741,10 @@ WordIndex::LocationCursor WordIndex::OpenWordLocations(qint64 wordId) {
     cursor.m_wordId = wordId;
     cursor.m_paged = true;
     cursor.m_done = false;
+    if (const auto page = m_firstPages.constFind(wordId); m_viewOpen && page != m_firstPages.constEnd()) {
+      cursor.m_page = *page;
+      cursor.m_pageSize = kServerFirstLocationPage;
+    }
     return cursor;
   }
   Result<Statement> st = m_db.IsOpen() ? m_db.Prepare(StatementText(kWordLocations, m_db.Dialect()))
@@ -766,14 +782,14 @@ bool WordIndex::LocationCursor::NextOfPage(Location& out) {
   if (m_at == m_page.size()) {
     // Pages grow, so a long read takes few round trips and a short one moves
     // few rows.
-    constexpr int kFirstPage = 256, kLargestPage = 65536;
+    constexpr int kLargestPage = 65536;
     const bool first = m_pageSize == 0;
     if (!first && m_page.size() < static_cast<size_t>(m_pageSize)) {
       m_done = true;
       return false;
     }
     const Location last = first ? Location{} : m_page.back();
-    m_pageSize = first ? kFirstPage : std::min(m_pageSize * 4, kLargestPage);
+    m_pageSize = first ? kServerFirstLocationPage : std::min(m_pageSize * 4, kLargestPage);
     m_at = 0;
     // A store closed meanwhile just ends the rows.
     const Status s =
@@ -936,6 +952,7 @@ void WordIndex::EndSearchView() {
 void WordIndex::EndView() {
   if (!m_viewOpen) return;
   m_viewOpen = false;
+  m_firstPages.clear();
   // The view wrote nothing: ending it one way or the other is the same.
   if (Status s = m_db.Commit(); !s.ok()) Fail(s);
 }

@@ -294,6 +294,8 @@ class WordIndex {
     bool inserted = false;  // added by this transaction, no locations written since
   };
   std::optional<HeldSource> m_held;
+  // Within a search view on a server, the first page of each word looked up.
+  QHash<qint64, std::vector<Location>> m_firstPages;
   Status m_lastError;
   std::function<PathState(const QString&)> m_probe;
   SharedIndexView* m_shared = nullptr;
