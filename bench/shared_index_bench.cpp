@@ -1,14 +1,23 @@
 // The shared word index next to the local store, on loopback: the first index of
 // the benchmark corpus into each, 1, 2 and 4 indexers at once over disjoint
-// quarters of it, the all-words and any-words queries of search_queries.txt, and
-// the first index again with tblWordLocation split into hash partitions by WordId.
+// quarters of it (equal in files and bytes), the all-words and any-words queries
+// of search_queries.txt in process and as whole tavik-cli runs, and the first
+// index again with tblWordLocation split into hash partitions by WordId. Besides
+// wall times it gives the CPU seconds of the indexing process and of the server,
+// which say more than wall times on a machine others share.
 // A throwaway server with durable commits (as a real one) is started for the run.
 // Usage: shared_index_bench CORPUS_DIR QUERIES_FILE [EVERY_NTH_FOLDER]
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -35,25 +44,80 @@ int FileCount(const QStringList& dirs) {
   return n;
 }
 
-// The corpus's folders two levels down, dealt into four groups of about equal files.
-std::vector<QStringList> Quarters(const QString& corpus, int everyNth) {
-  std::vector<std::pair<int, QString>> folders;
+// Every file of every `everyNth` folder two levels down the corpus, dealt into
+// four quarters of equal count and nearly equal bytes (largest first, in snake
+// order), each made a tree of hard links (copies where links cannot be made)
+// under `scratch`. The quarters' roots, or none on failure.
+QStringList Quarters(const QString& corpus, int everyNth, const QString& scratch) {
+  std::vector<std::pair<qint64, QString>> files;  // size, path below the corpus
   int k = 0;
   for (const QString& top : QDir(corpus).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
     for (const QString& sub : QDir(corpus + top).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
       if (k++ % everyNth != 0) continue;
-      const QString path = corpus + top + u'/' + sub + u'/';
-      folders.push_back({FileCount({path}), path});
+      for (QDirIterator it(corpus + top + u'/' + sub, QDir::Files, QDirIterator::Subdirectories);
+           it.hasNext();) {
+        const QString path = it.next();
+        files.push_back({it.fileInfo().size(), path.mid(corpus.size())});
+      }
     }
-  std::sort(folders.rbegin(), folders.rend());
-  std::vector<QStringList> quarters(4);
-  std::vector<int> sizes(4, 0);
-  for (const auto& [n, path] : folders) {
-    const auto least = std::min_element(sizes.begin(), sizes.end()) - sizes.begin();
-    quarters[size_t(least)] << path;
-    sizes[size_t(least)] += n;
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  QStringList roots;
+  for (int q = 0; q < 4; ++q) roots << scratch + QStringLiteral("/q%1/").arg(q);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const size_t round = i / 4, at = i % 4;
+    const QString target = roots[qsizetype(round % 2 ? 3 - at : at)] + files[i].second;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const QByteArray from = QFile::encodeName(corpus + files[i].second);
+    if (::link(from.constData(), QFile::encodeName(target).constData()) != 0 &&
+        !QFile::copy(corpus + files[i].second, target))
+      return {};
   }
-  return quarters;
+  return roots;
+}
+
+// CPU seconds: this process's, and the server's (its main process, the children
+// it has reaped and the children still running).
+double ProcessCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The fields of /proc/PID/stat after the command's closing parenthesis.
+QList<QByteArray> StatFields(const QString& pid) {
+  QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+  if (!stat.open(QIODevice::ReadOnly)) return {};
+  const QByteArray line = stat.readAll();
+  return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
+double ServerCpu(qint64 serverPid) {
+  const double tick = double(sysconf(_SC_CLK_TCK));
+  // After ")": state ppid ... utime stime cutime cstime are the 12th-15th.
+  const QString main = QString::number(serverPid);
+  const QList<QByteArray> own = StatFields(main);
+  if (own.size() < 15) return 0;
+  double ticks = own[11].toDouble() + own[12].toDouble() + own[13].toDouble() + own[14].toDouble();
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    if (pid.isEmpty() || !pid[0].isDigit()) continue;
+    const QList<QByteArray> f = StatFields(pid);
+    if (f.size() >= 13 && f[1] == main.toLatin1()) ticks += f[11].toDouble() + f[12].toDouble();
+  }
+  return ticks / tick;
+}
+
+struct Cpu {
+  double process = 0, server = 0;
+};
+Cpu CpuNow(qint64 serverPid) { return Cpu{ProcessCpu(), ServerCpu(serverPid)}; }
+QString CpuSince(const Cpu& start, qint64 serverPid) {
+  const Cpu now = CpuNow(serverPid);
+  return QStringLiteral("cpu: indexer %1 s, server %2 s")
+      .arg(now.process - start.process, 0, 'f', 1)
+      .arg(now.server - start.server, 0, 'f', 1);
 }
 
 double IndexAll(test::IndexHarness& h, const QStringList& dirs) {
@@ -88,6 +152,30 @@ double QueryMs(WordIndex& index, int kind, const QString& text, int reps) {
   return times[times.size() / 2];
 }
 
+// Median milliseconds of a whole `tavik-cli search` run of the query (start-up,
+// opening the index, the search, printing), 100 results at most.
+double WholeProcessMs(const QString& cli, const QStringList& indexArguments, const QString& password,
+                      const QString& type, const QString& text, int reps) {
+  std::vector<double> times;
+  for (int r = 0; r < reps; ++r) {
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TAVIK_INDEX"));
+    if (!password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), password);
+    run.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    run.start(cli, indexArguments +
+                       QStringList{QStringLiteral("search"), QStringLiteral("--type"), type,
+                                   QStringLiteral("--max"), QStringLiteral("100")} +
+                       text.split(u' '));
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) return -1;
+    times.push_back(clock.nsecsElapsed() / 1e6);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,25 +200,44 @@ int main(int argc, char** argv) {
     return cluster.ConnectionString(test::PgRole::Owner, name);
   };
 
-  const std::vector<QStringList> quarters = Quarters(corpus, everyNth);
-  QStringList all;
-  for (const QStringList& q : quarters) all << q;
+  QTemporaryDir scratch;
+  const QStringList all = Quarters(corpus, everyNth, scratch.path());
+  if (all.isEmpty()) {
+    Print(QStringLiteral("shared index bench: cannot lay out the quarters in ") + scratch.path());
+    return 1;
+  }
+  const qint64 serverPid = cluster.ServerPid();
   const int files = FileCount(all);
-  Print(QStringLiteral("shared index: %1 files in %2 folders, server on loopback (Unix socket)")
+  Print(QStringLiteral("shared index: %1 files (every %2th folder), in quarters of %3/%4/%5/%6 files; "
+                       "server on loopback (Unix socket)")
             .arg(files)
-            .arg(all.size()));
+            .arg(everyNth)
+            .arg(FileCount({all[0]}))
+            .arg(FileCount({all[1]}))
+            .arg(FileCount({all[2]}))
+            .arg(FileCount({all[3]})));
 
   // First index, local store against server.
+  Cpu cpu = CpuNow(serverPid);
   test::IndexHarness local;
   const double localSecs = IndexAll(local, all);
-  test::IndexHarness server(freshServer());
+  const QString localCpu = CpuSince(cpu, serverPid);
+  const QString serverConnection = freshServer();
+  const QString serverDatabase = QStringLiteral("bench%1").arg(databases);
+  cpu = CpuNow(serverPid);
+  test::IndexHarness server(serverConnection);
   const double serverSecs = IndexAll(server, all);
+  const QString serverCpu = CpuSince(cpu, serverPid);
   Print(QStringLiteral("first index   local %1 s   server %2 s   server/local %3 (target <= 1.5)")
             .arg(localSecs, 0, 'f', 1)
             .arg(serverSecs, 0, 'f', 1)
             .arg(serverSecs / localSecs, 0, 'f', 2));
+  Print(QStringLiteral("  local  ") + localCpu);
+  Print(QStringLiteral("  server ") + serverCpu);
 
   // Queries, in process, on the two indexes just made.
+  const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/tavik-cli");
+  QTemporaryDir cliSetup;  // the server run's own setup directory (no word index in it)
   QFile queries(QString::fromLocal8Bit(argv[2]));
   if (queries.open(QIODevice::ReadOnly | QIODevice::Text)) {
     QTextStream in(&queries);
@@ -144,9 +251,21 @@ int main(int argc, char** argv) {
       Print(QStringLiteral("query %1 %2   local %3 ms   server %4 ms   server/local %5 (target <= 2)")
                 .arg(parts[0], -3)
                 .arg(parts[1], -24)
-                .arg(l, 0, 'f', 2)
-                .arg(s, 0, 'f', 2)
+                .arg(l, 0, 'f', 3)
+                .arg(s, 0, 'f', 3)
                 .arg(s / std::max(l, 0.001), 0, 'f', 2));
+      if (!QFileInfo::exists(cli)) continue;
+      const double lp = WholeProcessMs(cli, {QStringLiteral("--setupdir"), local.state.SetupDir}, QString(),
+                                       parts[0], parts[1], 5);
+      const double sp =
+          WholeProcessMs(cli,
+                         {QStringLiteral("--setupdir"), cliSetup.path(), QStringLiteral("--index"),
+                          cluster.Address(test::PgRole::Owner, serverDatabase)},
+                         cluster.Password(test::PgRole::Owner), parts[0], parts[1], 5);
+      Print(QStringLiteral("  whole tavik-cli run   local %1 ms   server %2 ms   server/local %3")
+                .arg(lp, 0, 'f', 1)
+                .arg(sp, 0, 'f', 1)
+                .arg(sp / std::max(lp, 0.001), 0, 'f', 2));
     }
   }
 
@@ -157,23 +276,24 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<test::IndexHarness>> harnesses;
     for (int i = 0; i < writers; ++i) harnesses.push_back(std::make_unique<test::IndexHarness>(connection));
     int done = 0;
-    for (int i = 0; i < writers; ++i) done += FileCount(quarters[size_t(i)]);
+    for (int i = 0; i < writers; ++i) done += FileCount({all[i]});
+    cpu = CpuNow(serverPid);
     QElapsedTimer clock;
     clock.start();
     std::vector<std::thread> threads;
     for (int i = 0; i < writers; ++i)
-      threads.emplace_back(
-          [&harnesses, &quarters, i] { IndexAll(*harnesses[size_t(i)], quarters[size_t(i)]); });
+      threads.emplace_back([&harnesses, &all, i] { IndexAll(*harnesses[size_t(i)], {all[i]}); });
     for (std::thread& t : threads) t.join();
     const double secs = clock.elapsed() / 1000.0;
     const double rate = done / secs;
     if (writers == 1) one = rate;
-    Print(QStringLiteral("%1 indexer(s) %2 files in %3 s: %4 files/s, x%5 of one (target for 2: >= 1.6)")
+    Print(QStringLiteral("%1 indexer(s) %2 files in %3 s: %4 files/s, x%5 of one (target for 2: >= 1.6); %6")
               .arg(writers)
               .arg(done)
               .arg(secs, 0, 'f', 1)
               .arg(rate, 0, 'f', 1)
-              .arg(rate / one, 0, 'f', 2));
+              .arg(rate / one, 0, 'f', 2)
+              .arg(CpuSince(cpu, serverPid)));
   }
 
   // The first index again into a location table split by WordId.

@@ -63,27 +63,26 @@ void BooleanSearch::EndSearch(std::vector<Location>& result, const QString& fail
   if (clear) result.clear();
 }
 
-bool BooleanSearch::GetWordLocations(qint64 wordId, std::vector<Location>& list) {
-  Result<std::vector<Location>> read = m_index.ReadWordLocations(wordId);
-  if (!read) {
-    m_indexFailed = true;
-    return false;
-  }
-  std::vector<Location> rows = std::move(*read);
-  size_t kept = 0;
+bool BooleanSearch::GetWordLocations(qint64 wordId, std::vector<Location>& list, size_t limit) {
+  WordIndex::LocationCursor cursor = m_index.OpenWordLocations(wordId);
+  std::vector<Location> rows;
+  Location row;
   qint64 lastSource = std::numeric_limits<qint64>::min();
   bool lastPasses = false;
-  for (size_t i = 0; i < rows.size(); ++i) {
+  for (size_t i = 0; rows.size() < limit && cursor.Next(row); ++i) {
     if (i % kPollStride == 0 && SearchAborted()) return false;
     // A table's rows come together, so the answer for the previous row's source
     // is usually the one needed.
-    if (rows[i].Source != lastSource) {
-      lastSource = rows[i].Source;
+    if (row.Source != lastSource) {
+      lastSource = row.Source;
       lastPasses = Passes(lastSource);
     }
-    if (lastPasses) rows[kept++] = std::move(rows[i]);
+    if (lastPasses) rows.push_back(row);
   }
-  rows.resize(kept);
+  if (cursor.failed()) {
+    m_indexFailed = true;
+    return false;
+  }
   list = std::move(rows);
   return true;
 }
@@ -185,7 +184,7 @@ void BooleanSearch::AnyWordsSearch(QueryRecord& query) {
     const qint64 id = WordId(w.Word);
     if (m_indexFailed) break;
     if (id < 0) continue;
-    if (!GetWordLocations(id, scratch) || !UniteLocations(result, scratch, Poll(), limit)) break;
+    if (!GetWordLocations(id, scratch, limit) || !UniteLocations(result, scratch, Poll(), limit)) break;
   }
   ClampResultCount(result);
   EndSearch(result, kDisjunctiveSearchError, false);
@@ -204,14 +203,15 @@ bool BooleanSearch::UniteSynonymLocations(const QStringList& synonyms, std::vect
     if (m_indexFailed) return false;
     if (id < 0) continue;
     if (k == 0) {
-      if (!GetWordLocations(id, accumulator)) return false;
+      if (!GetWordLocations(id, accumulator, limit)) return false;
       continue;
     }
     if (accumulator.size() >= limit) {
       accumulator.resize(limit);
       break;
     }
-    if (!GetWordLocations(id, scratch) || !UniteLocations(accumulator, scratch, Poll(), limit)) return false;
+    if (!GetWordLocations(id, scratch, limit) || !UniteLocations(accumulator, scratch, Poll(), limit))
+      return false;
   }
   return UniteLocations(target, accumulator, Poll(), limit);
 }

@@ -36,8 +36,11 @@ class BooleanSearch {
   // The word's locations whose source passes the filter, in the index's order.
   // False when the user stopped the search while they were read, or when the word
   // index failed (the search then ends with its error): list is then left as it
-  // was. A word without locations gives an empty list and true.
-  bool GetWordLocations(qint64 wordId, std::vector<Location>& list);
+  // was. A word without locations gives an empty list and true. Reading stops
+  // once `limit` locations passed: a union cut to that many needs no more of them
+  // (at most `limit` entries can be taken, and each earlier entry they meet
+  // stands in for one of them).
+  bool GetWordLocations(qint64 wordId, std::vector<Location>& list, size_t limit = SIZE_MAX);
 
   // Without IgnoreMaxResults, cuts the list to its first MaxResults entries and
   // returns false; with it, leaves the list and returns true.

@@ -5,12 +5,15 @@
 // engine's own.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <algorithm>
 #include <set>
 
 #include "indexer/convert/document_text.h"
 #include "indexer/testsupport/index_harness.h"
 #include "search/boolean_search.h"
 #include "search/phrase_search.h"
+#include "storage/postgres_engine.h"
 #include "storage/testsupport/pg_cluster.h"
 #include "storage/word_index.h"
 #include "text/word_extraction.h"
@@ -202,6 +205,173 @@ TEST_F(SharedIndexParityTest, ASearchFindsSourcesOthersAdded) {
   const std::vector<Place> found = Run(*server, query);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(std::get<1>(found[0]), path);
+}
+
+// Each search's view follows what another workstation changed in the source
+// table since the last one: a row renamed (same count, same ids) and a row removed.
+TEST_F(SharedIndexParityTest, ASearchSeesSourcesOthersRenamedOrRemoved) {
+  IndexHarness other(Connection(test::PgRole::Owner));
+  ASSERT_TRUE(other.wordIndex.IsOpen());
+  const QString before = server->root() + QStringLiteral("keep/one.txt");
+  const QString after = server->root() + QStringLiteral("keep/uno.txt");
+  auto known = [this](const QString& path) {
+    WordIndex::SearchView view(server->wordIndex);
+    const std::vector<SourceRecord>& sources = server->wordIndex.Sources();
+    return std::any_of(sources.begin(), sources.end(),
+                       [&](const SourceRecord& s) { return s.source == path; });
+  };
+  ASSERT_TRUE(known(before));
+  ASSERT_TRUE(other.wordIndex.RenameSource(after, before, kFileTableName));
+  EXPECT_FALSE(known(before));
+  EXPECT_TRUE(known(after));
+  ASSERT_TRUE(other.wordIndex.DeleteSource(after, kFileTableName));
+  EXPECT_FALSE(known(after));
+  EXPECT_EQ(server->wordIndex.SourceCount(), int(std::size(kFiles)) - 1);
+}
+
+// A share unmounted or mounted between two searches is seen by the second even
+// when nobody changed the source table meanwhile.
+TEST_F(SharedIndexParityTest, ASearchSeesAShareMountedOrUnmountedSinceTheLast) {
+  class SwitchedView final : public SharedIndexView {
+   public:
+    QString StoredName(const QString& localPath) const override { return localPath; }
+    std::optional<QString> LocalPath(const QString& stored) const override {
+      return mounted ? std::optional<QString>(stored) : std::nullopt;
+    }
+    bool MayRead(const QString&) const override { return true; }
+    void Refresh() override { mounted = wanted; }
+    bool wanted = true, mounted = true;
+  } view;
+  WordIndex reader(log, QString(), ServerSqlEngine(), Connection(test::PgRole::Owner));
+  reader.SetSharedView(&view);
+  ASSERT_TRUE(reader.OpenWordIndexDb(QString()));
+  auto here = [&reader] {
+    WordIndex::SearchView search(reader);
+    int n = 0;
+    for (const SourceRecord& s : reader.Sources()) n += s.here ? 1 : 0;
+    return n;
+  };
+  const int all = int(std::size(kFiles));
+  for (const bool mounted : {true, false, true}) {
+    view.wanted = mounted;
+    EXPECT_EQ(here(), mounted ? all : 0) << mounted;
+    EXPECT_EQ(reader.SourceCount(), all);
+  }
+}
+
+// Words with thousands of locations, written straight into both stores: the
+// server hands a word's rows out a page at a time and a search stops reading at
+// its maximum, which must give exactly the local store's rows and results for
+// every maximum, on both sides of every page's end.
+class SharedIndexPagingTest : public test::PgTestCase {
+ protected:
+  // Each word's places among 40 sources x 3 fields x 50 records: cat at all 6,000,
+  // dog at a third, fox at a fifth, owl at a handful.
+  static bool Holds(int word, int s, int f, int r) {
+    switch (word) {
+      case 0:
+        return true;
+      case 1:
+        return (s + f + r) % 3 == 0;
+      case 2:
+        return (s * 7 + r) % 5 == 0;
+      default:
+        return r == 49 && f == 2 && s % 9 == 0;
+    }
+  }
+
+  void SetUp() override {
+    PgTestCase::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    server = std::make_unique<WordIndex>(log, QString(), ServerSqlEngine(), Connection(test::PgRole::Owner));
+    ASSERT_TRUE(server->OpenWordIndexDb(QString())) << server->LastError().message().toStdString();
+    ASSERT_TRUE(local.OpenWordIndexDb(dir.path() + u'/'));
+    std::vector<WordIndex::LocationRow> rows;
+    for (WordIndex* index : {&local, server.get()}) {
+      rows.clear();
+      for (int w = 0; w < 4; ++w) {
+        const qint64 id = index->AddWordGetId(kWords[w]);
+        ASSERT_GT(id, 0);
+        // Written out of order and twice (the second time as a stored row to skip),
+        // more rows than one server statement carries.
+        for (int s = 40; s >= 1; --s)
+          for (int f = 0; f < 3; ++f)
+            for (int r = 0; r < 50; ++r)
+              if (Holds(w, s, f, r)) rows.push_back({id, s, f, (r * 17) % 50});
+      }
+      std::vector<WordIndex::LocationRow> sorted = rows;
+      std::sort(sorted.begin(), sorted.end());
+      std::vector<WordIndex::LocationRow> half(sorted.begin(),
+                                               sorted.begin() + std::ptrdiff_t(sorted.size() / 2));
+      rows.insert(rows.end(), rows.begin(), rows.end());
+      // In order and new; then out of order, with repeats, half stored already;
+      // then in order again, all stored already.
+      ASSERT_TRUE(index->Begin());
+      for (const std::vector<WordIndex::LocationRow>* batch : {&half, &rows, &sorted})
+        ASSERT_TRUE(index->AddWordLocations(*batch)) << index->LastError().message().toStdString();
+      ASSERT_TRUE(index->Commit());
+    }
+  }
+
+  std::vector<std::tuple<qint64, qint64, qint64>> Run(WordIndex& index, int kind, const QStringList& words,
+                                                      int max) {
+    SharedState state;
+    state.SearchBusy = true;
+    state.IgnoreMaxResults = max < 0;
+    state.MaxResults = max;
+    test::CountingPump pump;
+    BooleanSearch search(index, nullptr, state, log, pump);
+    QueryRecord q;
+    for (const QString& w : words)
+      q.Words.push_back(QueryWord{w, kind >= 3 ? QStringList{w, QStringLiteral("owl")} : QStringList()});
+    if (kind == 1) search.AllWordsSearch(q, true);
+    if (kind == 2) search.AnyWordsSearch(q);
+    if (kind == 3) search.AllWordsThesaurusSearch(q);
+    if (kind == 4) search.AnyWordsThesaurusSearch(q);
+    std::vector<std::tuple<qint64, qint64, qint64>> out;
+    for (const Location& l : q.Locations) out.emplace_back(l.Source, l.Field, l.Record);
+    return out;
+  }
+
+  static inline const QString kWords[4] = {QStringLiteral("cat"), QStringLiteral("dog"),
+                                           QStringLiteral("fox"), QStringLiteral("owl")};
+  QTemporaryDir dir;
+  NullLog log;
+  WordIndex local{log};
+  std::unique_ptr<WordIndex> server;
+};
+
+TEST_F(SharedIndexPagingTest, AWordsRowsComeInPagesAsTheLocalStoreGivesThem) {
+  for (const QString& word : kWords) {
+    std::vector<std::tuple<qint64, qint64, qint64>> here, there;
+    for (const Location& l : local.GetWordLocations(local.GetWordId(word)))
+      here.emplace_back(l.Source, l.Field, l.Record);
+    WordIndex::LocationCursor cursor = server->OpenWordLocations(server->GetWordId(word));
+    for (Location l; cursor.Next(l);) there.emplace_back(l.Source, l.Field, l.Record);
+    EXPECT_FALSE(cursor.failed());
+    EXPECT_EQ(here, there) << word.toStdString();
+  }
+  EXPECT_EQ(local.GetWordLocations(local.GetWordId(kWords[0])).size(), 6000u);
+}
+
+TEST_F(SharedIndexPagingTest, ASearchCutAtItsMaximumFindsTheSame) {
+  const std::pair<int, QStringList> queries[] = {
+      {1, {QStringLiteral("cat"), QStringLiteral("dog")}},
+      {1, {QStringLiteral("dog"), QStringLiteral("fox"), QStringLiteral("cat")}},
+      {2, {QStringLiteral("fox"), QStringLiteral("dog")}},
+      {2, {QStringLiteral("owl"), QStringLiteral("cat")}},
+      {3, {QStringLiteral("dog"), QStringLiteral("fox")}},
+      {4, {QStringLiteral("fox"), QStringLiteral("cat")}},
+  };
+  int cut = 0;
+  for (const auto& [kind, words] : queries)
+    for (const int max : {1, 255, 256, 257, 1500, 5376, 5377, -1}) {
+      const auto here = Run(local, kind, words, max);
+      EXPECT_EQ(here, Run(*server, kind, words, max))
+          << kind << " " << words.join(u' ').toStdString() << " " << max;
+      cut += max > 0 && here.size() == size_t(max) ? 1 : 0;
+    }
+  EXPECT_GE(cut, 20);  // most cases stop at their maximum
 }
 
 }  // namespace

@@ -140,6 +140,10 @@ Status Database::SetSchemaVersion(int version) {
   return m_db ? m_db->SetSchemaVersion(version) : NotOpen(QStringLiteral("schema version"));
 }
 
+Status Database::CopyIn(const QString& sql, const QByteArray& rows) {
+  return m_db ? m_db->CopyIn(sql, rows) : NotOpen(sql);
+}
+
 Status Database::TuneForManyWrites() {
   return m_db ? m_db->TuneForManyWrites() : NotOpen(QStringLiteral("tuning"));
 }

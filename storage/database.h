@@ -133,6 +133,8 @@ class Database {
   Status SetSchemaVersion(int version);
   // See SqlConnection::TuneForManyWrites.
   Status TuneForManyWrites();
+  // See SqlConnection::CopyIn.
+  Status CopyIn(const QString& sql, const QByteArray& rows);
 
   qint64 LastInsertId() const { return m_db ? m_db->LastInsertId() : 0; }
   int Changes() const { return m_db ? m_db->Changes() : 0; }

@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <vector>
@@ -84,7 +85,7 @@ class PgStatement final : public SqlStatement {
            column >= PQnfields(m_result) || PQgetisnull(m_result, m_row, column);
   }
   qint64 Int(int column) const override {
-    return IsNull(column) ? 0 : QByteArray(PQgetvalue(m_result, m_row, column)).toLongLong();
+    return IsNull(column) ? 0 : std::strtoll(PQgetvalue(m_result, m_row, column), nullptr, 10);
   }
   double Double(int column) const override {
     return IsNull(column) ? 0.0 : QByteArray(PQgetvalue(m_result, m_row, column)).toDouble();
@@ -218,6 +219,31 @@ class PgConnection final : public SqlConnection {
   // Commits then return before the server's log is on disk: a server crash may
   // lose the last moments' sources (which are then indexed again), never mix them.
   Status TuneForManyWrites() override { return Execute(QStringLiteral("SET synchronous_commit = off")); }
+
+  Status CopyIn(const QString& sql, const QByteArray& rows) override {
+    PGconn* conn = m_conn.get();
+    PGresult* started = PQexec(conn, sql.toUtf8().constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN) return ResultError(started, QStringLiteral("copy"), sql);
+    PQclear(started);
+    const bool sent = PQputCopyData(conn, rows.constData(), static_cast<int>(rows.size())) == 1;
+    // Ended either way; a refused send ends it as failed, so the server says why.
+    PQputCopyEnd(conn, sent ? nullptr : "the rows could not be sent");
+    Status status;
+    // The command's result, then the end of the results.
+    while (PGresult* result = PQgetResult(conn)) {
+      if (!status.ok()) {
+        PQclear(result);
+        continue;
+      }
+      if (PQresultStatus(result) == PGRES_COMMAND_OK) {
+        SetWritten(result);
+        PQclear(result);
+      } else {
+        status = ResultError(result, QStringLiteral("copy"), sql);
+      }
+    }
+    return status;
+  }
 
   PGconn* conn() const { return m_conn.get(); }
   void SetWritten(PGresult* result) {

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 #include "storage/database.h"
 
@@ -74,6 +75,150 @@ Result<bool> MayWriteServerIndex(Database& db) {
   Result<bool> row = st->Next();
   if (!row) return row.status();
   return *row && st->Text(0) == QLatin1String("t");
+}
+
+namespace {
+
+// Rows per location insert: large enough that the round trip and the statement's
+// own cost vanish beside the rows, small enough to keep each array a few hundred KB.
+constexpr size_t kLocationRowsPerInsert = 16384;
+
+const char* const kAddLocationsSql =
+    "INSERT INTO tblWordLocation (WordId, SourceId, FieldId, RecordId) "
+    "SELECT * FROM unnest($1::bigint[], $2::bigint[], $3::integer[], $4::integer[]) "
+    "ON CONFLICT DO NOTHING;";
+
+const char* const kCopyLocationsSql =
+    "COPY tblWordLocation (WordId, SourceId, FieldId, RecordId) FROM STDIN;";
+
+// The second form starts after a key; the key columns in one row comparison let
+// the primary key's index go straight to it.
+const char* const kFirstLocationsSql =
+    "SELECT SourceId, FieldId, RecordId FROM tblWordLocation WHERE WordId = $1 "
+    "ORDER BY SourceId, FieldId, RecordId LIMIT $2;";
+const char* const kNextLocationsSql =
+    "SELECT SourceId, FieldId, RecordId FROM tblWordLocation WHERE WordId = $1 "
+    "AND (SourceId, FieldId, RecordId) > ($2::bigint, $3::integer, $4::integer) "
+    "ORDER BY SourceId, FieldId, RecordId LIMIT $5;";
+
+}  // namespace
+
+Status AddServerLocations(Database& db, std::span<const std::array<qint64, 4>> given) {
+  // A word met again in a source repeats its row: each row is sent once, in order.
+  std::vector<std::array<qint64, 4>> rows(given.begin(), given.end());
+  if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (rows.empty()) return Status::Ok();
+  // Rows that cannot clash among themselves, and seldom with stored ones, go in by
+  // the server's bulk load, which costs about half a checked insert. A stored row
+  // makes the load fail whole, inside a savepoint; then (as on an engine without
+  // bulk loading) they go in by the insert that skips such rows.
+  {
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(rows.size() * 20));
+    for (const std::array<qint64, 4>& row : rows) {
+      for (size_t c = 0; c < 4; ++c) {
+        text += QByteArray::number(row[c]);
+        text += c < 3 ? '\t' : '\n';
+      }
+    }
+    Status s = db.Begin();
+    if (!s.ok()) return s;
+    s = db.CopyIn(QString::fromLatin1(kCopyLocationsSql), text);
+    if (s.ok()) return db.Commit();
+    const Status undone = db.Rollback();
+    if (s.kind() != ErrorKind::Unsupported && !s.message().contains(QLatin1String("[23505]"))) return s;
+    if (!undone.ok()) return undone;
+  }
+  Result<Statement*> st = db.Cached(QString::fromLatin1(kAddLocationsSql));
+  if (!st) return st.status();
+  for (size_t at = 0; at < rows.size(); at += kLocationRowsPerInsert) {
+    const std::span<const std::array<qint64, 4>> chunk = std::span<const std::array<qint64, 4>>(rows).subspan(
+        at, std::min(kLocationRowsPerInsert, rows.size() - at));
+    std::array<QByteArray, 4> arrays;
+    for (QByteArray& array : arrays) {
+      array.reserve(static_cast<qsizetype>(chunk.size() * 8 + 2));
+      array += '{';
+    }
+    for (size_t r = 0; r < chunk.size(); ++r)
+      for (size_t c = 0; c < 4; ++c) {
+        if (r) arrays[c] += ',';
+        arrays[c] += QByteArray::number(chunk[r][c]);
+      }
+    (*st)->Reset();
+    Status s;
+    for (int c = 0; c < 4 && s.ok(); ++c)
+      s = (*st)->Bind(c + 1, QString::fromLatin1(arrays[size_t(c)] + '}'));
+    if (s.ok()) s = (*st)->Run();
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+Status ReadServerLocationPage(Database& db, qint64 wordId, const Location* after, int limit,
+                              std::vector<Location>& page) {
+  page.clear();
+  Result<Statement*> st = db.Cached(QString::fromLatin1(after ? kNextLocationsSql : kFirstLocationsSql));
+  if (!st) return st.status();
+  Statement& read = **st;
+  read.Reset();
+  const Status s = after ? read.BindAll(wordId, after->Source, after->Field, after->Record, qint64(limit))
+                         : read.BindAll(wordId, qint64(limit));
+  if (!s.ok()) return s;
+  page.reserve(static_cast<size_t>(limit));
+  for (;;) {
+    Result<bool> row = read.Next();
+    if (!row) {
+      read.Reset();
+      return row.status();
+    }
+    if (!*row) break;
+    page.push_back(Location{QString(), read.Int(0), read.Int(1), read.Int(2)});
+  }
+  read.Reset();
+  return Status::Ok();
+}
+
+Result<qint64> FindServerWordAndFirstPage(Database& db, const QString& key, std::vector<Location>& page) {
+  page.clear();
+  // A word without locations still gives its row, with nulls beside it.
+  Result<Statement*> st = db.Cached(
+      QStringLiteral("SELECT w.Id, l.SourceId, l.FieldId, l.RecordId FROM tblWords w LEFT JOIN LATERAL "
+                     "(SELECT SourceId, FieldId, RecordId FROM tblWordLocation WHERE WordId = w.Id "
+                     "ORDER BY SourceId, FieldId, RecordId LIMIT $2) l ON true "
+                     "WHERE w.WordKey = $1 ORDER BY l.SourceId, l.FieldId, l.RecordId;"));
+  if (!st) return st.status();
+  Statement& read = **st;
+  read.Reset();
+  if (Status s = read.BindAll(key, qint64(kServerFirstLocationPage)); !s.ok()) return s;
+  qint64 id = -1;
+  for (;;) {
+    Result<bool> row = read.Next();
+    if (!row) {
+      read.Reset();
+      page.clear();
+      return row.status();
+    }
+    if (!*row) break;
+    id = read.Int(0);
+    if (!read.IsNull(1)) page.push_back(Location{QString(), read.Int(1), read.Int(2), read.Int(3)});
+  }
+  read.Reset();
+  return id;
+}
+
+Result<QString> ServerSourcesFingerprint(Database& db) {
+  // xmin names the transaction that wrote a row's current version: an update
+  // changes it, an insert adds a term, a delete removes one and the count.
+  Result<Statement*> st =
+      db.Cached(QStringLiteral("SELECT count(*)::text || ':' || coalesce(sum(hashint8extended(Id, "
+                               "xmin::text::bigint))::text, '') FROM tblSources;"));
+  if (!st) return st.status();
+  Result<bool> row = (*st)->Next();
+  if (!row) return row.status();
+  const QString print = *row ? (*st)->Text(0) : QString();
+  (*st)->Reset();
+  return print;
 }
 
 Status SetReadSnapshot(Database& db) {

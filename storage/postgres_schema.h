@@ -11,7 +11,11 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <span>
+#include <vector>
 
+#include "common/query_record.h"
 #include "common/result.h"
 
 namespace tavik {
@@ -53,6 +57,27 @@ Result<bool> TryLockSource(Database& db, const QString& source, const QString& t
 
 // Whether this connection's role may do everything indexing does to the tables.
 Result<bool> MayWriteServerIndex(Database& db);
+
+// Inserts location rows (word, source, field, record), skipping rows stored
+// already: four number arrays per statement, each statement carrying many
+// thousand rows, in place of a statement (and a round trip) per few rows.
+Status AddServerLocations(Database& db, std::span<const std::array<qint64, 4>> rows);
+
+// One page of a word's locations in key order (Source, Field, Record): at most
+// `limit` of them, those after `after` (null: from the first). A reader that
+// stops early then moves no more rows than it reads.
+Status ReadServerLocationPage(Database& db, qint64 wordId, const Location* after, int limit,
+                              std::vector<Location>& page);
+
+// The rows of a word's first page, and the id of the word with that folded key
+// (-1: none) with its first page of locations, read in one round trip.
+constexpr int kServerFirstLocationPage = 256;
+Result<qint64> FindServerWordAndFirstPage(Database& db, const QString& key, std::vector<Location>& page);
+
+// A short text that changes whenever a row of tblSources is added, changed or
+// removed (as this transaction sees the table), so a reader can tell whether its
+// copy of the table is still current without reading the rows.
+Result<QString> ServerSourcesFingerprint(Database& db);
 
 // Starts a transaction that sees the index as one moment of time, so a search
 // that reads several words' rows sees every source before or after a writer's

@@ -131,6 +131,13 @@ class SqlConnection {
   // may trade memory and durability on power loss (never on a crash of the
   // program) for speed. Tuning that fails is reported and changes nothing else.
   virtual Status TuneForManyWrites() = 0;
+
+  // Bulk loading where the engine has it: `sql` names the table and columns
+  // (the engine's own form, e.g. COPY ... FROM STDIN) and `rows` holds the rows
+  // in that form's text format. Unsupported where there is no such thing.
+  virtual Status CopyIn(const QString& sql, const QByteArray& /*rows*/) {
+    return Status::Error(ErrorKind::Unsupported, QStringLiteral("no bulk loading (in: %1)").arg(sql));
+  }
 };
 
 // Makes connections to stores of one kind. Engines are stateless and live for the

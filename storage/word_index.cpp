@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <iterator>
 
 #include "common/native_files.h"
@@ -294,6 +295,9 @@ bool WordIndex::CloseWordIndexDb() {
   m_words.Close();
   m_statements.fill(nullptr);
   m_bulkSql.clear();
+  m_sourcesPrint.clear();
+  m_held.reset();
+  m_firstPages.clear();
   m_db.Close();
   return true;
 }
@@ -305,11 +309,13 @@ bool WordIndex::Begin() {
 }
 
 bool WordIndex::Commit() {
+  m_held.reset();
   const Status s = m_db.Commit();
   return s.ok() || Fail(s);
 }
 
 bool WordIndex::Rollback() {
+  m_held.reset();
   const Status s = m_db.Rollback();
   return s.ok() || Fail(s);
 }
@@ -338,6 +344,17 @@ bool WordIndex::AddWord(const QString& word) {
 qint64 WordIndex::GetWordId(const QString& word) { return GetWordIdByKey(FoldKey(word)); }
 
 Result<qint64> WordIndex::FindWordId(const QString& word) {
+  if (m_viewOpen) {
+    // A search reads the word's rows next: their first page comes along.
+    std::vector<Location> page;
+    Result<qint64> id = FindServerWordAndFirstPage(m_db, FoldKey(word), page);
+    if (!id) {
+      Fail(id.status());
+      return id.status();
+    }
+    if (*id >= 0) m_firstPages.insert(*id, std::move(page));
+    return id;
+  }
   Statement* st = Prepared(kGetWordId);
   if (!st) return m_lastError;
   if (Status s = st->BindAll(FoldKey(word)); !s.ok()) {
@@ -451,6 +468,7 @@ Result<std::optional<SourceRecord>> WordIndex::LookupSource(const QString& sourc
 }
 
 qint64 WordIndex::GetSourceId(const QString& source, const QString& tableName) {
+  if (Holds(source, tableName)) return m_held->id;
   const auto record = LookupSource(source, tableName);
   if (!record.ok()) return FailId(record.status());
   return *record ? (*record)->id : -1;
@@ -476,6 +494,7 @@ bool WordIndex::InsertSource(const QString& source, const QString& tableName, co
   SourceRecord record{m_db.LastInsertId(), source, tableName, now};
   record.modified = modified.isValid() ? modified.toLocalTime() : QDateTime();
   record.size = size;
+  m_sourcesPrint.clear();
   m_sources.push_back(std::move(record));
   m_sourceIndex.insert(m_sources.back().id, static_cast<int>(m_sources.size()) - 1);
   return true;
@@ -490,6 +509,7 @@ bool WordIndex::StampSource(const QString& source, const QString& tableName, con
   if (!s.ok()) return Fail(s);
   if (m_db.Changes() == 0) return false;
   if (m_sourcesStale) return ReadSources(), true;
+  m_sourcesPrint.clear();
   for (SourceRecord& record : m_sources) {
     if (record.source != source || record.tableName != tableName) continue;
     record.lastUpdated = when.toLocalTime();
@@ -507,6 +527,7 @@ bool WordIndex::TouchSource(const QString& source, const QString& tableName, con
   if (!s.ok()) return Fail(s);
   if (m_db.Changes() == 0) return false;
   if (m_sourcesStale) return ReadSources(), true;
+  m_sourcesPrint.clear();
   for (SourceRecord& record : m_sources) {
     if (record.source == source && record.tableName == tableName) record.lastUpdated = when.toLocalTime();
   }
@@ -526,6 +547,11 @@ bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableNam
   EndView();
   changed = true;
   if (OnServer()) {
+    // The second call for a source being indexed only asks that its row exist.
+    if (!modified.isValid() && Holds(source, tableName)) {
+      changed = false;
+      return true;
+    }
     // Another writer indexing this source now leaves it complete; this one
     // passes it by rather than wait for that writer's batch.
     Result<bool> mine = TryLockSource(m_db, source, tableName);
@@ -537,12 +563,15 @@ bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableNam
   }
   const auto record = LookupSource(source, tableName);
   if (!record.ok()) return Fail(record.status());
-  if (!*record) return InsertSource(source, tableName, modified, size);
+  if (!*record)
+    return InsertSource(source, tableName, modified, size) &&
+           Hold(source, tableName, m_db.LastInsertId(), true);
   // A row another writer made since Sources was loaded: its rows must not be
   // taken for those of a source that is gone.
   RememberSource(**record);
   if (SourceNeedsIndexing(**record, modified, size))
-    return StampSource(source, tableName, NowToTheSecond(), modified, size);
+    return StampSource(source, tableName, NowToTheSecond(), modified, size) &&
+           Hold(source, tableName, (*record)->id, false);
   changed = false;
   // A row from before the sources' own times were kept learns them now, so that
   // from here on any change of time or size is seen.
@@ -551,8 +580,18 @@ bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableNam
   return true;
 }
 
+bool WordIndex::Hold(const QString& source, const QString& tableName, qint64 id, bool inserted) {
+  if (OnServer() && m_db.TransactionDepth() > 0) m_held = HeldSource{source, tableName, id, inserted};
+  return true;
+}
+
+bool WordIndex::Holds(const QString& source, const QString& tableName) const {
+  return m_held && m_held->source == source && m_held->tableName == tableName;
+}
+
 void WordIndex::RememberSource(const SourceRecord& record) {
   if (m_sourcesStale || GetSourceIndex(record.id) >= 0) return;
+  m_sourcesPrint.clear();
   m_sources.push_back(record);
   m_sourceIndex.insert(record.id, static_cast<int>(m_sources.size()) - 1);
 }
@@ -564,6 +603,7 @@ bool WordIndex::SetSourceLastUpdated(const QString& source, const QString& table
 
 bool WordIndex::DeleteSource(const QString& source, const QString& tableName) {
   EndView();
+  m_held.reset();
   Statement* st = Prepared(kDeleteSource);
   if (!st) return false;
   Status s = st->BindAll(Stored(source), tableName);
@@ -575,6 +615,7 @@ bool WordIndex::DeleteSource(const QString& source, const QString& tableName) {
 
 bool WordIndex::RenameSource(const QString& newSource, const QString& oldSource, const QString& tableName) {
   EndView();
+  m_held.reset();
   const bool file = tableName == kFileTableName;
   Statement* st = Prepared(file ? kRenameFile : kRenameTable);
   if (!st) return false;
@@ -588,6 +629,8 @@ bool WordIndex::RenameSource(const QString& newSource, const QString& oldSource,
 
 bool WordIndex::DeleteSourceLocations(const QString& source, const QString& tableName) {
   EndView();
+  // A source this transaction added has no locations yet.
+  if (Holds(source, tableName) && m_held->inserted) return true;
   const qint64 id = GetSourceId(source, tableName);
   if (id <= 0) {
     m_log.LogMessage(QStringLiteral("WARNING: Failed to obtain source id from db."), kOutputLog);
@@ -618,6 +661,11 @@ bool WordIndex::AddWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, 
 
 bool WordIndex::AddWordLocations(const std::vector<LocationRow>& rows) {
   EndView();
+  if (OnServer()) {
+    if (m_held) m_held->inserted = false;
+    const Status s = AddServerLocations(m_db, rows);
+    return s.ok() || Fail(s);
+  }
   // One statement per row costs most of an index creation; many rows per
   // statement cut that by about a quarter.
   constexpr int kColumns = 4;
@@ -687,6 +735,18 @@ WordIndex::LocationCursor WordIndex::OpenWordLocations(qint64 wordId) {
   // A statement of its own, so several cursors (one per query word) step at once.
   LocationCursor cursor;
   cursor.m_index = this;
+  if (OnServer()) {
+    // Pages in place of one result of every row: a search that stops at its
+    // maximum moves only what it reads.
+    cursor.m_wordId = wordId;
+    cursor.m_paged = true;
+    cursor.m_done = false;
+    if (const auto page = m_firstPages.constFind(wordId); m_viewOpen && page != m_firstPages.constEnd()) {
+      cursor.m_page = *page;
+      cursor.m_pageSize = kServerFirstLocationPage;
+    }
+    return cursor;
+  }
   Result<Statement> st = m_db.IsOpen() ? m_db.Prepare(StatementText(kWordLocations, m_db.Dialect()))
                                        : Result<Statement>(NotOpen());
   Status s = st.ok() ? st->BindAll(wordId) : st.status();
@@ -702,6 +762,7 @@ WordIndex::LocationCursor WordIndex::OpenWordLocations(qint64 wordId) {
 
 bool WordIndex::LocationCursor::Next(Location& out) {
   if (m_done) return false;
+  if (m_paged) return NextOfPage(out);
   Result<bool> row = m_statement.Next();
   if (!row.ok() || !*row) {
     m_done = true;
@@ -717,13 +778,55 @@ bool WordIndex::LocationCursor::Next(Location& out) {
   return true;
 }
 
+bool WordIndex::LocationCursor::NextOfPage(Location& out) {
+  if (m_at == m_page.size()) {
+    // Pages grow, so a long read takes few round trips and a short one moves
+    // few rows.
+    constexpr int kLargestPage = 65536;
+    const bool first = m_pageSize == 0;
+    if (!first && m_page.size() < static_cast<size_t>(m_pageSize)) {
+      m_done = true;
+      return false;
+    }
+    const Location last = first ? Location{} : m_page.back();
+    m_pageSize = first ? kServerFirstLocationPage : std::min(m_pageSize * 4, kLargestPage);
+    m_at = 0;
+    // A store closed meanwhile just ends the rows.
+    const Status s =
+        m_index->m_db.IsOpen()
+            ? ReadServerLocationPage(m_index->m_db, m_wordId, first ? nullptr : &last, m_pageSize, m_page)
+            : Status::Ok();
+    if (!s.ok() || m_page.empty() || !m_index->m_db.IsOpen()) {
+      m_page.clear();
+      m_done = true;
+      if (!s.ok()) {
+        m_failed = true;
+        m_index->Fail(s);
+      }
+      return false;
+    }
+  }
+  const Location& next = m_page[m_at++];
+  out.Source = next.Source;
+  out.Field = next.Field;
+  out.Record = next.Record;
+  return true;
+}
+
 // ---- the in-memory source table ----
 
 bool WordIndex::ReadSources() {
   m_sources.clear();
   m_sourceIndex.clear();
+  m_storedNames.clear();
   m_sourcesStale = false;
+  m_sourcesPrint.clear();
   if (m_shared) m_shared->Refresh();
+  if (OnServer()) {
+    // Taken before the rows: a change in between only costs one more reload.
+    Result<QString> print = ServerSourcesFingerprint(m_db);
+    if (print) m_sourcesPrint = *print;
+  }
   Statement* st = Prepared(kLoadSources);
   if (!st) return false;
   st->Reset();
@@ -731,10 +834,13 @@ bool WordIndex::ReadSources() {
     Result<bool> row = st->Next();
     if (!row.ok()) {
       m_sources.clear();
+      m_storedNames.clear();
+      m_sourcesPrint.clear();
       return Fail(row.status());
     }
     if (!*row) break;
     m_sources.push_back(SourceFromRow(*st));
+    if (m_shared) m_storedNames.push_back(m_sources.back().source);
     Localize(m_sources.back());
   }
   st->Reset();
@@ -821,7 +927,22 @@ void WordIndex::BeginSearchView() {
     EndView();
     return;
   }
-  ReadSources();  // a failure is left in LastError: the search goes on with what it has
+  RefreshSources();
+}
+
+void WordIndex::RefreshSources() {
+  // A failure is left in LastError: the search goes on with what it has.
+  if (m_sourcesPrint.isEmpty() || m_sourcesStale) return ReadSources(), void();
+  Result<QString> print = ServerSourcesFingerprint(m_db);
+  if (!print || *print != m_sourcesPrint) return ReadSources(), void();
+  // The rows are as they were, but a share may have been mounted or unmounted.
+  if (!m_shared || m_storedNames.size() != m_sources.size()) return;
+  m_shared->Refresh();
+  for (size_t i = 0; i < m_sources.size(); ++i) {
+    m_sources[i].source = m_storedNames[i];
+    m_sources[i].here = true;
+    Localize(m_sources[i]);
+  }
 }
 
 void WordIndex::EndSearchView() {
@@ -831,6 +952,7 @@ void WordIndex::EndSearchView() {
 void WordIndex::EndView() {
   if (!m_viewOpen) return;
   m_viewOpen = false;
+  m_firstPages.clear();
   // The view wrote nothing: ending it one way or the other is the same.
   if (Status s = m_db.Commit(); !s.ok()) Fail(s);
 }

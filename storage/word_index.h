@@ -149,10 +149,17 @@ class WordIndex {
 
    private:
     friend class WordIndex;
+    // On a server the rows come a page at a time.
+    bool NextOfPage(Location& out);
     WordIndex* m_index = nullptr;
     Statement m_statement;
     bool m_done = true;
     bool m_failed = false;
+    bool m_paged = false;
+    qint64 m_wordId = -1;
+    int m_pageSize = 0;  // of the last page read; 0 before the first
+    std::vector<Location> m_page;
+    size_t m_at = 0;
   };
   // A cursor over the word's locations; on an engine error it has no rows and
   // reports failed().
@@ -241,12 +248,19 @@ class WordIndex {
   bool StampSource(const QString& source, const QString& tableName, const QDateTime& when,
                    const QDateTime& modified, qint64 size);
   void IndexSources();
+  // Records the held source (see m_held); always true.
+  bool Hold(const QString& source, const QString& tableName, qint64 id, bool inserted);
+  bool Holds(const QString& source, const QString& tableName) const;
   // The name a source is stored under, and back (see SetSharedView).
   QString Stored(const QString& source) const;
   void Localize(SourceRecord& record) const;
   // LoadSources for the store's own reloads after a write: a failure is left in
   // LastError, and the write it follows stands.
   bool ReadSources();
+  // ReadSources on a server when tblSources changed since it was read (or
+  // Sources was changed here); otherwise only the shared view's mapping is
+  // renewed.
+  void RefreshSources();
 
   LogSink& m_log;
   QString m_password;
@@ -267,6 +281,21 @@ class WordIndex {
   std::vector<SourceRecord> m_sources;
   QHash<qint64, int> m_sourceIndex;  // id -> position in m_sources
   bool m_sourcesStale = false;       // a rename or delete since the last reload
+  // On a server, tblSources's fingerprint when Sources was read, "" once Sources
+  // was changed here; with a shared view, each entry's stored name as read.
+  QString m_sourcesPrint;
+  std::vector<QString> m_storedNames;
+  // On a server, the source the open transaction last added or stamped: its lock
+  // and its row are this connection's until the transaction ends, so its id and
+  // its existence need no asking.
+  struct HeldSource {
+    QString source, tableName;
+    qint64 id = -1;
+    bool inserted = false;  // added by this transaction, no locations written since
+  };
+  std::optional<HeldSource> m_held;
+  // Within a search view on a server, the first page of each word looked up.
+  QHash<qint64, std::vector<Location>> m_firstPages;
   Status m_lastError;
   std::function<PathState(const QString&)> m_probe;
   SharedIndexView* m_shared = nullptr;

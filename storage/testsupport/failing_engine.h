@@ -128,6 +128,12 @@ class FailingEngine final : public SqlEngine {
     Status Rollback(int level) override { return m_inner->Rollback(level); }
     bool InTransaction() const override { return m_inner->InTransaction(); }
     Status TuneForManyWrites() override { return m_inner->TuneForManyWrites(); }
+    Status CopyIn(const QString& sql, const QByteArray& rows) override {
+      if (m_count->Strike())
+        return Status::Error(ErrorKind::IoError,
+                             QStringLiteral("disk I/O error (injected) (in: %1)").arg(sql));
+      return m_inner->CopyIn(sql, rows);
+    }
 
    private:
     std::unique_ptr<SqlConnection> m_inner;

@@ -217,6 +217,12 @@ Status PgCluster::CreateDatabase(const QString& name) {
                       QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, RoleName(PgRole::Owner)));
 }
 
+qint64 PgCluster::ServerPid() const {
+  QFile pidFile(m_dataDir + QStringLiteral("/postmaster.pid"));
+  if (!m_running || !pidFile.open(QIODevice::ReadOnly)) return 0;
+  return pidFile.readLine().trimmed().toLongLong();
+}
+
 QString PgCluster::Address(PgRole role, const QString& database) const {
   return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
       .arg(Quoted(m_socketDir))

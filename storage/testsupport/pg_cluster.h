@@ -49,6 +49,9 @@ class PgCluster {
   // The same without a password (host, port, dbname, user).
   QString Address(PgRole role, const QString& database) const;
   static QString RoleName(PgRole role);
+  // The server's main process id (0 when it is not running), for measuring the
+  // CPU the server spends.
+  qint64 ServerPid() const;
 
   // pg_ctl stop -m immediate: the server goes away as in a crash.
   Status Kill();
