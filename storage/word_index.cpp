@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <iterator>
+#include <tuple>
 
 #include "common/native_files.h"
 #include "common/paths.h"
@@ -32,6 +34,8 @@ enum WordIndex::Sql : int {
   kRenameFile,
   kRenameTable,
   kStampSource,
+  kSourceLocations,
+  kDeleteLocation,
   kSqlCount,
 };
 
@@ -63,6 +67,8 @@ const char* const kStatements[] = {
     "UPDATE tblSources SET LastUpdated = ?, SourceModified = ?, SourceSize = ? WHERE Source = ? AND "
     "TableName "
     "= ?;",
+    "SELECT Id, WordId, FieldId, RecordId FROM tblWordLocation WHERE SourceId = ?;",
+    "DELETE FROM tblWordLocation WHERE Id = ?;",
 };
 
 const QString kWordsTable = QStringLiteral("tblWords");
@@ -522,9 +528,10 @@ bool SourceNeedsIndexing(const SourceRecord& stored, const QDateTime& modified, 
 }
 
 bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableName, const QDateTime& modified,
-                                  bool& changed, qint64 size) {
+                                  bool& changed, qint64 size, bool* inserted) {
   EndView();
   changed = true;
+  if (inserted) *inserted = false;
   if (OnServer()) {
     // Another writer indexing this source now leaves it complete; this one
     // passes it by rather than wait for that writer's batch.
@@ -537,7 +544,11 @@ bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableNam
   }
   const auto record = LookupSource(source, tableName);
   if (!record.ok()) return Fail(record.status());
-  if (!*record) return InsertSource(source, tableName, modified, size);
+  if (!*record) {
+    if (!InsertSource(source, tableName, modified, size)) return false;
+    if (inserted) *inserted = true;
+    return true;
+  }
   // A row another writer made since Sources was loaded: its rows must not be
   // taken for those of a source that is gone.
   RememberSource(**record);
@@ -642,6 +653,63 @@ bool WordIndex::AddWordLocations(const std::vector<LocationRow>& rows) {
   }
   for (; at < rows.size(); ++at)
     if (!AddWordLocation(rows[at][0], rows[at][1], rows[at][2], rows[at][3])) return false;
+  return true;
+}
+
+bool WordIndex::RetainSourceLocations(qint64 sourceId, std::vector<LocationRow>& rows) {
+  EndView();
+  struct Stored {
+    qint64 word, field, record, id;
+  };
+  std::vector<Stored> stored;
+  Statement* read = Prepared(kSourceLocations);
+  if (!read) return false;
+  if (Status s = read->BindAll(sourceId); !s.ok()) return Fail(s);
+  for (;;) {
+    Result<bool> row = read->Next();
+    if (!row.ok()) {
+      read->Reset();
+      return Fail(row.status());
+    }
+    if (!*row) break;
+    stored.push_back({read->Int(1), read->Int(2), read->Int(3), read->Int(0)});
+  }
+  read->Reset();
+  if (stored.empty()) return true;
+  std::sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
+    return std::tie(a.word, a.field, a.record) < std::tie(b.word, b.field, b.record);
+  });
+  // One pass over both, in (word, field, record) order: a stored row not among the
+  // new ones goes, a new row stored already is not written again.
+  std::vector<qint64> vanished;
+  std::vector<LocationRow> fresh;
+  size_t n = 0;
+  for (const Stored& old : stored) {
+    const auto key = std::tie(old.word, old.field, old.record);
+    while (n < rows.size() && std::tie(rows[n][0], rows[n][2], rows[n][3]) < key) fresh.push_back(rows[n++]);
+    if (n < rows.size() && std::tie(rows[n][0], rows[n][2], rows[n][3]) == key) {
+      while (n < rows.size() && std::tie(rows[n][0], rows[n][2], rows[n][3]) == key) ++n;
+    } else {
+      vanished.push_back(old.id);
+    }
+  }
+  // Deleting row by row pays while most rows stay; when most go, one statement
+  // over the source's own rows and writing them all again costs less.
+  if (vanished.size() > stored.size() / 2) {
+    Statement* all = Prepared(kDeleteLocations);
+    Status s = all ? all->BindAll(sourceId) : m_lastError;
+    if (s.ok()) s = all->Run();
+    return s.ok() || Fail(s);
+  }
+  fresh.insert(fresh.end(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end());
+  Statement* one = Prepared(kDeleteLocation);
+  if (!one) return false;
+  for (const qint64 id : vanished) {
+    Status s = one->BindAll(id);
+    if (s.ok()) s = one->Run();
+    if (!s.ok()) return Fail(s);
+  }
+  rows = std::move(fresh);
   return true;
 }
 
