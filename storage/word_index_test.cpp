@@ -159,7 +159,7 @@ TEST_F(WordIndexTest, RetainingASourcesLocationsLeavesExactlyTheNewOnes) {
     std::vector<Place> before, after;
     size_t toWrite;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"words added, removed and kept",
        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
        {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
@@ -174,6 +174,13 @@ TEST_F(WordIndexTest, RetainingASourcesLocationsLeavesExactlyTheNewOnes) {
        {{0, 0, 0}, {0, 0, 2}, {0, 1, 0}, {1, 2, 1}},
        1},
   };
+  // A table that lost its last 70 of 200 rows: more rows go than one statement deletes.
+  Case shrunk{"rows removed in bulk", {}, {}, 0};
+  for (qint64 r = 0; r < 200; ++r) {
+    shrunk.before.push_back({r % 5, 0, r});
+    if (r < 130) shrunk.after.push_back({r % 5, 0, r});
+  }
+  cases.push_back(shrunk);
   std::vector<qint64> words;
   for (const char* w : {"alpha", "beta", "gamma", "delta", "epsilon"})
     words.push_back(m_index.AddWordGetId(QString::fromLatin1(w)));
