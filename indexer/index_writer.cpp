@@ -41,7 +41,7 @@ void IndexWriter::DeleteSourceLocations(const QString& source, const QString& ta
   const bool current = source == m_currentSource && table == m_currentTable;
   const qint64 id = m_wordIndex.GetSourceId(source, table);
   if (id <= 0) {
-    m_log.LogMessage(QStringLiteral("WARNING: Failed to obtain source id from db."), kOutputLog);
+    m_log.LogMessage(QString::fromLatin1(kNoSourceIdWarning), kOutputLog);
     // Old locations left beside the new ones would be words the source no longer
     // has: the source must be read again.
     if (current) m_currentFailed = true;

@@ -601,7 +601,7 @@ bool WordIndex::DeleteSourceLocations(const QString& source, const QString& tabl
   EndView();
   const qint64 id = GetSourceId(source, tableName);
   if (id <= 0) {
-    m_log.LogMessage(QStringLiteral("WARNING: Failed to obtain source id from db."), kOutputLog);
+    m_log.LogMessage(QString::fromLatin1(kNoSourceIdWarning), kOutputLog);
     return false;
   }
   Statement* st = Prepared(kDeleteLocations);

@@ -30,6 +30,9 @@ namespace tavik {
 // An invalid `modified` asks nothing: no.
 bool SourceNeedsIndexing(const SourceRecord& stored, const QDateTime& modified, qint64 size);
 
+// Said to the output log when the locations of a source without a row are to go.
+inline constexpr char kNoSourceIdWarning[] = "WARNING: Failed to obtain source id from db.";
+
 // How much the word index holds.
 struct WordIndexCounts {
   qint64 words = 0;
