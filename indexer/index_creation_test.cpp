@@ -348,6 +348,73 @@ TEST(IndexCreation, ARestoredSourceWithAnOlderDateIsIndexedAgain) {
   EXPECT_EQ(h.log.Texts(kIndexLog).count(QStringLiteral("No need to update.")), 1);  // the table
 }
 
+// Files and tables changed since they were indexed hold exactly what a first index
+// of the new tree holds (words gained, lost and kept; rows moved), and a write that
+// fails at any point of that re-index leaves no source counted as up to date with
+// old or missing words: the next creation completes it.
+TEST(IndexCreation, ChangedSourcesHoldExactlyTheirNewWords) {
+  const std::vector<DbfField> fields = {{"NAME", 'C', 12}, {"CITY", 'C', 8}};
+  auto before = [&](IndexHarness& h) {
+    h.datasources.extensions << QStringLiteral(".dbf");
+    h.Write(QStringLiteral("a.txt"), "ancient parchment kept\nshared line\n", Past());
+    h.Write(QStringLiteral("b.txt"), "untouched file\n", Past());
+    h.Write(QStringLiteral("c.txt"), "soon empty\n", Past());
+    h.Write(QStringLiteral("t/people.dbf"),
+            DbaseTable(fields, {{"carrot cake", "paris"}, {"apple pie", "rome"}}), Past());
+  };
+  auto after = [&](IndexHarness& h) {
+    h.Write(QStringLiteral("a.txt"), "modern parchment kept\nshared line added\n", Future());
+    h.Write(QStringLiteral("c.txt"), "", Future());
+    h.Write(QStringLiteral("t/people.dbf"),
+            DbaseTable(fields, {{"apple pie", "paris"}, {"carrot cake", "rome"}, {"plum tart", "oslo"}}),
+            Future());
+  };
+  IndexHarness reference;
+  before(reference);
+  after(reference);
+  reference.Create();
+  const std::set<Place> complete = Normalized(reference);
+
+  IndexHarness counting;
+  before(counting);
+  counting.Create();
+  after(counting);
+  counting.engine.FailWrite(0);  // only counts
+  counting.Create();
+  EXPECT_EQ(Normalized(counting), complete);
+  const int writes = counting.engine.Writes();
+  ASSERT_GT(writes, 3);
+
+  for (int k = 1; k <= writes; ++k) {
+    IndexHarness h;
+    before(h);
+    h.Create();
+    after(h);
+    h.engine.FailWrite(k);
+    h.Create();
+    ASSERT_TRUE(h.engine.Failed()) << k;
+    // A source stamped with its new time and not marked never indexed is taken for
+    // up to date: it holds the new words, all of them and no others.
+    EXPECT_TRUE(h.wordIndex.LoadSources());
+    const std::set<Place> partial = Normalized(h);
+    const QDateTime changedAt = Future().addSecs(-600);
+    for (const SourceRecord& s : h.wordIndex.Sources()) {
+      if (s.lastUpdated == NeverIndexed() || !(s.modified > changedAt)) continue;
+      QString source = s.source;
+      source.replace(h.root(), QStringLiteral("<root>/"));
+      auto own = [&](const std::set<Place>& places) {
+        std::set<Place> out;
+        for (const Place& p : places)
+          if (std::get<1>(p) == source && std::get<2>(p) == s.tableName) out.insert(p);
+        return out;
+      };
+      EXPECT_EQ(own(partial), own(complete)) << k << " " << source.toStdString();
+    }
+    h.Create();
+    EXPECT_EQ(Normalized(h), complete) << k;
+  }
+}
+
 TEST(IndexCreation, TwelveLinesAreReadInThreeChunks) {
   IndexHarness h;
   QByteArray text;

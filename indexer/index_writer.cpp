@@ -23,10 +23,12 @@ QString IndexWriter::WhyNotWritable() const {
 
 bool IndexWriter::AddOrUpdateSource(const QString& source, const QString& table, const QDateTime& modified,
                                     bool& changed, qint64 size) {
-  const bool ok = m_wordIndex.AddOrUpdateSource(source, table, modified, changed, size);
+  bool inserted = false;
+  const bool ok = m_wordIndex.AddOrUpdateSource(source, table, modified, changed, size, &inserted);
   if (ok && changed) {
     m_currentSource = source;
     m_currentTable = table;
+    m_currentNew = inserted;
   }
   return ok;
 }
@@ -36,15 +38,19 @@ qint64 IndexWriter::GetSourceId(const QString& source, const QString& table) {
 }
 
 void IndexWriter::DeleteSourceLocations(const QString& source, const QString& table) {
-  if (!m_rowSources.isEmpty()) {
-    const qint64 id = m_wordIndex.GetSourceId(source, table);
-    if (m_rowSources.remove(id)) std::erase_if(m_rows, [id](const Row& row) { return row.source == id; });
+  const bool current = source == m_currentSource && table == m_currentTable;
+  const qint64 id = m_wordIndex.GetSourceId(source, table);
+  if (id <= 0) {
+    m_log.LogMessage(QString::fromLatin1(kNoSourceIdWarning), kOutputLog);
+    // Old locations left beside the new ones would be words the source no longer
+    // has: the source must be read again.
+    if (current) m_currentFailed = true;
+    return;
   }
-  // Old locations left beside the new ones would be words the source no longer
-  // has: the source must be read again.
-  if (!m_wordIndex.DeleteSourceLocations(source, table) && source == m_currentSource &&
-      table == m_currentTable)
-    m_currentFailed = true;
+  if (m_rowSources.remove(id)) std::erase_if(m_rows, [id](const Row& row) { return row.source == id; });
+  // The stored rows go when the batch is written, those the source still has
+  // excepted; a row made just now has none.
+  if (!(current && m_currentNew)) m_replaced.insert(id);
 }
 
 void IndexWriter::BeginSource() {
@@ -56,6 +62,7 @@ void IndexWriter::EndSource(const QString& source, const QString& table, bool co
   const bool failed = m_currentFailed;
   m_currentSource.clear();
   m_currentTable.clear();
+  m_currentNew = false;
   m_currentFailed = false;
   if ((!complete || failed) && m_wordIndex.IsOpen()) MarkNeverIndexed(source, table);
   if (m_rows.size() >= kBatchRows) CommitBatch();
@@ -105,25 +112,29 @@ bool IndexWriter::AddNewWords() {
 
 void IndexWriter::WriteRows() {
   bool written = AddNewWords();
-  if (m_rows.empty()) return;
+  if (m_rows.empty() && m_replaced.isEmpty()) return;
+  QSet<qint64> touched = m_rowSources;
+  touched.unite(m_replaced);
   QSet<qint64> gone;
-  for (const qint64 source : std::as_const(m_rowSources))
+  for (const qint64 source : std::as_const(touched))
     if (m_wordIndex.GetSourceIndex(source) < 0) gone.insert(source);
   std::sort(m_rows.begin(), m_rows.end());
+  m_rows.erase(std::unique(m_rows.begin(), m_rows.end()), m_rows.end());
   std::vector<WordIndex::LocationRow> rows;
   rows.reserve(m_rows.size());
   for (const Row& row : m_rows) {
     if (row.word < 0 || (!gone.isEmpty() && gone.contains(row.source))) continue;
     rows.push_back({row.word, row.source, row.field, row.record});
   }
-  if (!m_wordIndex.AddWordLocations(rows)) {
+  if ((!m_replaced.isEmpty() && !ReplaceStored(rows, gone)) || !m_wordIndex.AddWordLocations(rows)) {
     LogWriteFailure();
     written = false;
   }
   // A source that lost a word or a location would count as indexed with words
-  // missing: every source of the rows is read again by the next creation.
+  // missing, and one whose old rows could not be replaced would keep words it no
+  // longer has: every source of the batch is read again by the next creation.
   if (!written) {
-    for (const qint64 id : std::as_const(m_rowSources)) {
+    for (const qint64 id : std::as_const(touched)) {
       SourceRecord record;
       if (!gone.contains(id) && m_wordIndex.FindSourceRecord(id, record))
         MarkNeverIndexed(record.source, record.tableName);
@@ -131,12 +142,45 @@ void IndexWriter::WriteRows() {
   }
   m_rows.clear();
   m_rowSources.clear();
+  m_replaced.clear();
+}
+
+bool IndexWriter::ReplaceStored(std::vector<WordIndex::LocationRow>& rows, const QSet<qint64>& gone) {
+  // The replaced sources' rows are taken out, grouped by source (in word order
+  // within each), trimmed to what is not stored yet, and merged back.
+  std::vector<WordIndex::LocationRow> replaced;
+  std::erase_if(rows, [&](const WordIndex::LocationRow& row) {
+    if (!m_replaced.contains(row[1])) return false;
+    replaced.push_back(row);
+    return true;
+  });
+  std::stable_sort(
+      replaced.begin(), replaced.end(),
+      [](const WordIndex::LocationRow& a, const WordIndex::LocationRow& b) { return a[1] < b[1]; });
+  std::vector<qint64> sources(m_replaced.begin(), m_replaced.end());
+  std::sort(sources.begin(), sources.end());
+  std::vector<WordIndex::LocationRow> added;
+  auto from = replaced.begin();
+  for (const qint64 source : sources) {
+    auto to = std::find_if(from, replaced.end(), [source](const auto& row) { return row[1] != source; });
+    std::vector<WordIndex::LocationRow> own(from, to);
+    from = to;
+    if (gone.contains(source)) continue;
+    if (!m_wordIndex.RetainSourceLocations(source, own)) return false;
+    added.insert(added.end(), own.begin(), own.end());
+  }
+  std::sort(added.begin(), added.end());
+  const size_t kept = rows.size();
+  rows.insert(rows.end(), added.begin(), added.end());
+  std::inplace_merge(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
+  return true;
 }
 
 void IndexWriter::CommitBatch() {
   if (!m_wordIndex.IsOpen()) {
     m_rows.clear();
     m_rowSources.clear();
+    m_replaced.clear();
     m_inBatch = false;
     return;
   }
@@ -164,6 +208,7 @@ void IndexWriter::Interrupt() {
   if (!m_currentSource.isEmpty() && m_wordIndex.IsOpen()) MarkNeverIndexed(m_currentSource, m_currentTable);
   m_currentSource.clear();
   m_currentTable.clear();
+  m_currentNew = false;
   m_currentFailed = false;
   CommitBatch();
 }

@@ -7,8 +7,12 @@
 // committed: the new words sorted by spelling, then the rows sorted by word, so
 // both indexes are swept in order instead of written at random. The batch is
 // committed between sources, never in the middle of one, and never rolled back.
-// A source's old and new locations thus change in one transaction, and a batch
-// cut short by an abort keeps what was finished. Rows gathered for a source that
+// A changed source's stored locations are not deleted when it is read again but
+// compared with its new ones as the batch is written: only the words it lost are
+// deleted and only those it gained are added, so touching a file costs about its
+// own rows rather than a sweep of the location table's indexes. A source's old
+// and new locations thus change in one transaction, and a batch cut short by an
+// abort keeps what was finished. Rows gathered for a source that
 // is deleted meanwhile (by a handler that ran while events were processed, which
 // reloads the sources afterwards) are dropped, and so are those of a source whose
 // locations are deleted again before the commit.
@@ -22,6 +26,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -106,6 +111,9 @@ class IndexWriter {
   // False when a word could be neither added nor found.
   bool AddNewWords();
   void WriteRows();
+  // Replaces the stored locations of the m_replaced sources among `rows` (sorted)
+  // by theirs there, leaving in `rows` what is still to be inserted.
+  bool ReplaceStored(std::vector<std::array<qint64, 4>>& rows, const QSet<qint64>& gone);
   void LogWriteFailure();
   // Sets the source's LastUpdated to the date that means never indexed.
   void MarkNeverIndexed(const QString& source, const QString& table);
@@ -119,9 +127,12 @@ class IndexWriter {
   bool m_inBatch = false;
   // The source between a changed AddOrUpdateSource and its EndSource.
   QString m_currentSource, m_currentTable;
+  bool m_currentNew = false;     // its row was made now: no locations are stored
   bool m_currentFailed = false;  // a write for the current source failed
   std::vector<Row> m_rows;       // gathered for the open batch
   QSet<qint64> m_rowSources;     // sources with gathered rows
+  // Sources whose stored locations the gathered ones replace when written.
+  QSet<qint64> m_replaced;
 };
 
 }  // namespace tavik

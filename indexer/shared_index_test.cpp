@@ -161,6 +161,40 @@ TEST_F(SharedIndexTest, AServerThatGoesAwayMidRunLeavesNothingHalfDone) {
   EXPECT_EQ(Dump(writer, CorpusWords()), expected);
 }
 
+// Files changed since they were indexed keep exactly their new words on the
+// server too: one loses many words and gains a few, one swaps a word.
+TEST_F(SharedIndexTest, ChangedFilesKeepExactlyTheirNewWords) {
+  IndexHarness writer(Connection(PgRole::Writer));
+  ASSERT_TRUE(writer.wordIndex.IsOpen()) << writer.wordIndex.LastError().message().toStdString();
+  auto tokens = [](int from, int to) {
+    QStringList words;
+    for (int n = from; n < to; ++n) words << Token(n);
+    return words;
+  };
+  const QString big = Root() + QStringLiteral("f0/big.txt");
+  test::WriteFile(big, tokens(1000, 1200).join(u' ').toUtf8());
+  writer.Create(Root());
+
+  const QDateTime later = QDateTime::currentDateTime().addSecs(3600);
+  test::WriteFile(big, (tokens(1000, 1120) + tokens(1300, 1310)).join(u' ').toUtf8());
+  IndexHarness::SetModified(big, later);
+  const QString doc = Root() + QStringLiteral("f1/doc3.txt");
+  QStringList docWords = Corpus().at(QStringLiteral("f1/doc3.txt")).split(u' ');
+  docWords.removeFirst();
+  docWords << Token(2000);
+  test::WriteFile(doc, docWords.join(u' ').toUtf8());
+  IndexHarness::SetModified(doc, later);
+  writer.Create(Root());
+
+  IndexHarness fresh;  // a first index of the changed tree
+  fresh.Create(Root());
+  const QStringList words = CorpusWords() + tokens(1000, 1200) + tokens(1300, 1310) + tokens(2000, 2001);
+  const std::set<Place> now = Dump(fresh, words);
+  EXPECT_EQ(Dump(writer, words), now);
+  EXPECT_TRUE(writer.PlacesOf(Token(1150)).empty()) << "a lost word is gone";
+  EXPECT_FALSE(writer.PlacesOf(Token(1305)).empty()) << "a gained word is there";
+}
+
 TEST_F(SharedIndexTest, RefusedCredentialsSayWhyAndNeverThePassword) {
   const QString wrong = QStringLiteral("NotThePassword-%1").arg(database);
   IndexHarness refused(cluster->ConnectionString(PgRole::Writer, database, wrong));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 
 #include "common/native_files.h"
 #include "common/paths.h"
@@ -33,6 +34,8 @@ enum WordIndex::Sql : int {
   kRenameFile,
   kRenameTable,
   kStampSource,
+  kSourceLocations,
+  kDeleteLocation,
   kSqlCount,
 };
 
@@ -64,6 +67,8 @@ const char* const kStatements[] = {
     "UPDATE tblSources SET LastUpdated = ?, SourceModified = ?, SourceSize = ? WHERE Source = ? AND "
     "TableName "
     "= ?;",
+    "SELECT Id, WordId, FieldId, RecordId FROM tblWordLocation WHERE SourceId = ?;",
+    "DELETE FROM tblWordLocation WHERE Id = ?;",
 };
 
 const QString kWordsTable = QStringLiteral("tblWords");
@@ -543,9 +548,10 @@ bool SourceNeedsIndexing(const SourceRecord& stored, const QDateTime& modified, 
 }
 
 bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableName, const QDateTime& modified,
-                                  bool& changed, qint64 size) {
+                                  bool& changed, qint64 size, bool* inserted) {
   EndView();
   changed = true;
+  if (inserted) *inserted = false;
   if (OnServer()) {
     // The second call for a source being indexed only asks that its row exist.
     if (!modified.isValid() && Holds(source, tableName)) {
@@ -563,9 +569,11 @@ bool WordIndex::AddOrUpdateSource(const QString& source, const QString& tableNam
   }
   const auto record = LookupSource(source, tableName);
   if (!record.ok()) return Fail(record.status());
-  if (!*record)
-    return InsertSource(source, tableName, modified, size) &&
-           Hold(source, tableName, m_db.LastInsertId(), true);
+  if (!*record) {
+    if (!InsertSource(source, tableName, modified, size)) return false;
+    if (inserted) *inserted = true;
+    return Hold(source, tableName, m_db.LastInsertId(), true);
+  }
   // A row another writer made since Sources was loaded: its rows must not be
   // taken for those of a source that is gone.
   RememberSource(**record);
@@ -633,7 +641,7 @@ bool WordIndex::DeleteSourceLocations(const QString& source, const QString& tabl
   if (Holds(source, tableName) && m_held->inserted) return true;
   const qint64 id = GetSourceId(source, tableName);
   if (id <= 0) {
-    m_log.LogMessage(QStringLiteral("WARNING: Failed to obtain source id from db."), kOutputLog);
+    m_log.LogMessage(QString::fromLatin1(kNoSourceIdWarning), kOutputLog);
     return false;
   }
   Statement* st = Prepared(kDeleteLocations);
@@ -690,6 +698,78 @@ bool WordIndex::AddWordLocations(const std::vector<LocationRow>& rows) {
   }
   for (; at < rows.size(); ++at)
     if (!AddWordLocation(rows[at][0], rows[at][1], rows[at][2], rows[at][3])) return false;
+  return true;
+}
+
+bool WordIndex::RetainSourceLocations(qint64 sourceId, std::vector<LocationRow>& rows) {
+  EndView();
+  struct Stored {
+    qint64 word, field, record, id;
+  };
+  std::vector<Stored> stored;
+  Statement* read = Prepared(kSourceLocations);
+  if (!read) return false;
+  if (Status s = read->BindAll(sourceId); !s.ok()) return Fail(s);
+  for (;;) {
+    Result<bool> row = read->Next();
+    if (!row.ok()) {
+      read->Reset();
+      return Fail(row.status());
+    }
+    if (!*row) break;
+    stored.push_back({read->Int(1), read->Int(2), read->Int(3), read->Int(0)});
+  }
+  read->Reset();
+  if (stored.empty()) return true;
+  std::sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
+    return std::tie(a.word, a.field, a.record) < std::tie(b.word, b.field, b.record);
+  });
+  // One pass over both, in (word, field, record) order: a stored row not among the
+  // new ones goes, a new row stored already is not written again.
+  std::vector<qint64> vanished;
+  std::vector<LocationRow> fresh;
+  size_t n = 0;
+  for (const Stored& old : stored) {
+    const auto key = std::tie(old.word, old.field, old.record);
+    while (n < rows.size() && std::tie(rows[n][0], rows[n][2], rows[n][3]) < key) fresh.push_back(rows[n++]);
+    if (n < rows.size() && std::tie(rows[n][0], rows[n][2], rows[n][3]) == key) {
+      while (n < rows.size() && std::tie(rows[n][0], rows[n][2], rows[n][3]) == key) ++n;
+    } else {
+      vanished.push_back(old.id);
+    }
+  }
+  // Deleting row by row pays while most rows stay; when most go, one statement
+  // over the source's own rows and writing them all again costs less.
+  if (vanished.size() > stored.size() / 2) {
+    Statement* all = Prepared(kDeleteLocations);
+    Status s = all ? all->BindAll(sourceId) : m_lastError;
+    if (s.ok()) s = all->Run();
+    return s.ok() || Fail(s);
+  }
+  fresh.insert(fresh.end(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end());
+  // Many ids a statement, as a server answers each statement with a round trip.
+  const size_t perStatement = static_cast<size_t>(RowsPerStatement(m_db.MaxParameters(), 1, 64));
+  size_t at = 0;
+  if (vanished.size() >= perStatement && perStatement > 1) {
+    QString sql = QStringLiteral("DELETE FROM tblWordLocation WHERE Id IN (?");
+    sql += QStringLiteral(", ?").repeated(static_cast<qsizetype>(perStatement) - 1) + QStringLiteral(");");
+    Result<Statement*> many = m_db.Cached(sql);
+    if (!many) return Fail(many.status());
+    for (; at + perStatement <= vanished.size(); at += perStatement) {
+      (*many)->Reset();
+      Status s;
+      for (size_t i = 0; i < perStatement && s.ok(); ++i) s = (*many)->Bind(int(i + 1), vanished[at + i]);
+      if (s.ok()) s = (*many)->Run();
+      if (!s.ok()) return Fail(s);
+    }
+  }
+  Statement* one = at < vanished.size() ? Prepared(kDeleteLocation) : nullptr;
+  for (; at < vanished.size(); ++at) {
+    Status s = one ? one->BindAll(vanished[at]) : m_lastError;
+    if (s.ok()) s = one->Run();
+    if (!s.ok()) return Fail(s);
+  }
+  rows = std::move(fresh);
   return true;
 }
 

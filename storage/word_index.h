@@ -30,6 +30,9 @@ namespace tavik {
 // An invalid `modified` asks nothing: no.
 bool SourceNeedsIndexing(const SourceRecord& stored, const QDateTime& modified, qint64 size);
 
+// Said to the output log when the locations of a source without a row are to go.
+inline constexpr char kNoSourceIdWarning[] = "WARNING: Failed to obtain source id from db.";
+
 // How much the word index holds.
 struct WordIndexCounts {
   qint64 words = 0;
@@ -103,8 +106,10 @@ class WordIndex {
   // `changed` and refresh Sources. Otherwise `changed` is false and nothing is
   // written (but a row without a recorded time learns it). An invalid `modified`
   // only makes sure the row exists. False on an engine error.
+  // `inserted`, when given, tells whether the row is new (so holds no locations).
   [[nodiscard]] bool AddOrUpdateSource(const QString& source, const QString& tableName,
-                                       const QDateTime& modified, bool& changed, qint64 size = -1);
+                                       const QDateTime& modified, bool& changed, qint64 size = -1,
+                                       bool* inserted = nullptr);
   // The source's Id, or -1.
   qint64 GetSourceId(const QString& source, const QString& tableName);
   // The stored LastUpdated; an invalid QDateTime when there is no such row.
@@ -128,6 +133,12 @@ class WordIndex {
   // statements of many rows each: the bulk path of index creation. False on an
   // engine error; the rows before the failing statement stay.
   [[nodiscard]] bool AddWordLocations(const std::vector<LocationRow>& rows);
+  // Makes the stored locations of the source those of `rows` plus whatever is
+  // written afterwards: stored rows not among `rows` are deleted, and `rows` keeps
+  // only those not stored yet, for AddWordLocations. `rows` are the source's own,
+  // sorted by word, field and record. The cost follows the source's own rows, not
+  // the size of the index. False on an engine error.
+  [[nodiscard]] bool RetainSourceLocations(qint64 sourceId, std::vector<LocationRow>& rows);
   // The row's Id, or -1.
   qint64 FindWordLocation(qint64 wordId, qint64 sourceId, qint64 fieldId, qint64 recordId);
   // Every stored location of the word (Label empty), in (Source, Field, Record)
@@ -276,7 +287,7 @@ class WordIndex {
   int m_viewDepth = 0;
   bool m_viewOpen = false;
   // Each statement once found in the database's cache; null until first use.
-  std::array<Statement*, 16> m_statements{};
+  std::array<Statement*, 18> m_statements{};
   QString m_bulkSql;  // the many-row location insert, made at first use
   std::vector<SourceRecord> m_sources;
   QHash<qint64, int> m_sourceIndex;  // id -> position in m_sources

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "common/testsupport/test_support.h"
 #include "lan/source_probe.h"
@@ -146,6 +147,74 @@ TEST_F(WordIndexTest, ManyLocationsAtOnceAreStoredOnceEach) {
   EXPECT_GT(m_index.FindWordLocation(word, source, 2, 149), 0);
   EXPECT_GT(m_index.FindWordLocation(word, source, 0, 150), 0);
   EXPECT_TRUE(m_index.AddWordLocations({}));
+}
+
+// A source read again keeps exactly its new locations, however they differ from
+// the stored ones; only the rows not stored yet are left to write, and another
+// source's rows stay as they were.
+TEST_F(WordIndexTest, RetainingASourcesLocationsLeavesExactlyTheNewOnes) {
+  using Place = std::array<qint64, 3>;  // word (0-based in `words`), field, record
+  struct Case {
+    const char* name;
+    std::vector<Place> before, after;
+    size_t toWrite;
+  };
+  std::vector<Case> cases = {
+      {"words added, removed and kept",
+       {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+       {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
+       1},
+      {"unchanged", {{0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {1, 0, 0}}, 0},
+      {"one word more", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {4, 0, 0}}, 1},
+      {"every word new", {{0, 0, 0}, {1, 0, 0}}, {{2, 0, 0}, {3, 0, 0}}, 2},
+      {"emptied", {{0, 0, 0}, {1, 0, 0}}, {}, 0},
+      {"never stored", {}, {{0, 0, 0}, {3, 0, 0}}, 2},
+      {"fields and records",
+       {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 2, 1}},
+       {{0, 0, 0}, {0, 0, 2}, {0, 1, 0}, {1, 2, 1}},
+       1},
+  };
+  // A table that lost its last 70 of 200 rows: more rows go than one statement deletes.
+  Case shrunk{"rows removed in bulk", {}, {}, 0};
+  for (qint64 r = 0; r < 200; ++r) {
+    shrunk.before.push_back({r % 5, 0, r});
+    if (r < 130) shrunk.after.push_back({r % 5, 0, r});
+  }
+  cases.push_back(shrunk);
+  std::vector<qint64> words;
+  for (const char* w : {"alpha", "beta", "gamma", "delta", "epsilon"})
+    words.push_back(m_index.AddWordGetId(QString::fromLatin1(w)));
+  auto rowsOf = [&](qint64 source, const std::vector<Place>& places) {
+    std::vector<WordIndex::LocationRow> rows;
+    for (const Place& p : places) rows.push_back({words[size_t(p[0])], source, p[1], p[2]});
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  auto stored = [&](qint64 source) {
+    std::vector<WordIndex::LocationRow> rows;
+    for (const qint64 word : words)
+      for (const Location& l : m_index.GetWordLocations(word))
+        if (l.Source == source) rows.push_back({word, source, l.Field, l.Record});
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  for (const Case& c : cases) {
+    const QString path = QStringLiteral("/data/%1.dbf").arg(QLatin1String(c.name));
+    const qint64 source = AddSource(path, QStringLiteral("T"));
+    const qint64 neighbour = AddSource(path + QStringLiteral(".other"), QStringLiteral("T"));
+    ASSERT_TRUE(m_index.AddWordLocations(rowsOf(source, c.before)));
+    ASSERT_TRUE(m_index.AddWordLocations(rowsOf(neighbour, c.before)));
+
+    ASSERT_TRUE(m_index.Begin());
+    std::vector<WordIndex::LocationRow> rows = rowsOf(source, c.after);
+    ASSERT_TRUE(m_index.RetainSourceLocations(source, rows)) << c.name;
+    EXPECT_EQ(rows.size(), c.toWrite) << c.name;
+    ASSERT_TRUE(m_index.AddWordLocations(rows));
+    ASSERT_TRUE(m_index.Commit());
+
+    EXPECT_EQ(stored(source), rowsOf(source, c.after)) << c.name;
+    EXPECT_EQ(stored(neighbour), rowsOf(neighbour, c.before)) << c.name;
+  }
 }
 
 TEST_F(WordIndexTest, UnknownWordsAndOverlongWords) {
