@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,23 @@ void KillGroup(QProcess& process) {
 }  // namespace
 
 QString FindProgram(const QString& name) { return QStandardPaths::findExecutable(name); }
+
+QString FindOwnHelper(const QString& name, const QString& buildPath, bool executable) {
+  QStringList candidates;
+  if (QCoreApplication::instance()) {
+    const QString bin = QCoreApplication::applicationDirPath();
+    candidates << bin + u'/' + name << bin + QStringLiteral("/../libexec/tavik/") + name;
+  }
+#ifdef TAVIK_HELPER_DIR
+  candidates << QStringLiteral(TAVIK_HELPER_DIR) + u'/' + name;
+#endif
+  candidates << buildPath;
+  for (const QString& candidate : candidates) {
+    const QFileInfo info(candidate);
+    if (!candidate.isEmpty() && info.isFile() && (!executable || info.isExecutable())) return candidate;
+  }
+  return QString();
+}
 
 Result<QByteArray> RunTool(const QString& program, const QStringList& arguments, const ToolLimits& limits) {
   const QString name = QFileInfo(program).fileName();

@@ -22,6 +22,12 @@ struct ToolLimits {
 // The full path of a program found on PATH, or "" when there is none.
 QString FindProgram(const QString& name);
 
+// One of our own helpers (`name`): next to the running program, in its
+// libexec/tavik folder, in the installed helper folder, then at `buildPath`
+// (the build or source tree). "" when none is there, or none is executable
+// when `executable` is asked.
+QString FindOwnHelper(const QString& name, const QString& buildPath, bool executable);
+
 // Runs program with arguments and returns what it wrote to stdout when it exits
 // with code 0. Fails with NotFound (cannot start), Aborted (timed out; killed),
 // Unsupported (more output than allowed; killed) or Internal (crashed or exited

@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -30,21 +29,12 @@ constexpr int kStopWaitMs = 15'000;
 const QString kSuiteName = QStringLiteral("soffice");
 
 QString HelperScript() {
-  const QString name = QStringLiteral("tavik-office-server.py");
-  QStringList candidates;
-  if (QCoreApplication::instance()) {
-    const QString bin = QCoreApplication::applicationDirPath();
-    candidates << bin + u'/' + name << bin + QStringLiteral("/../libexec/tavik/") + name;
-  }
-#ifdef TAVIK_HELPER_DIR
-  candidates << QStringLiteral(TAVIK_HELPER_DIR) + u'/' + name;
-#endif
 #ifdef TAVIK_OFFICE_SERVER_BUILD
-  candidates << QStringLiteral(TAVIK_OFFICE_SERVER_BUILD);
+  const QString built = QStringLiteral(TAVIK_OFFICE_SERVER_BUILD);
+#else
+  const QString built;
 #endif
-  for (const QString& candidate : candidates)
-    if (QFileInfo(candidate).isFile()) return candidate;
-  return QString();
+  return FindOwnHelper(QStringLiteral("tavik-office-server.py"), built, false);
 }
 
 // The UNO bridge for Python is packaged for the system's interpreter, which a

@@ -7,8 +7,6 @@
 #include <poppler-global.h>
 #include <poppler-page.h>
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QStringList>
 #include <exception>
 #include <limits>
@@ -111,21 +109,12 @@ Result<QString> DecodePdfAnswer(const QByteArray& answer) {
 
 QString PdfHelperProgram() {
   static const QString program = [] {
-    const QString name = QStringLiteral("tavik-pdftext");
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-      const QString bin = QCoreApplication::applicationDirPath();
-      candidates << bin + u'/' + name << bin + QStringLiteral("/../libexec/tavik/") + name;
-    }
-#ifdef TAVIK_HELPER_DIR
-    candidates << QStringLiteral(TAVIK_HELPER_DIR) + u'/' + name;
-#endif
 #ifdef TAVIK_PDFTEXT_BUILD
-    candidates << QStringLiteral(TAVIK_PDFTEXT_BUILD);
+    const QString built = QStringLiteral(TAVIK_PDFTEXT_BUILD);
+#else
+    const QString built;
 #endif
-    for (const QString& candidate : candidates)
-      if (QFileInfo(candidate).isExecutable()) return candidate;
-    return QString();
+    return FindOwnHelper(QStringLiteral("tavik-pdftext"), built, true);
   }();
   return program;
 }
