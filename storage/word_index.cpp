@@ -68,7 +68,7 @@ const char* const kStatements[] = {
     "TableName "
     "= ?;",
     "SELECT Id, WordId, FieldId, RecordId FROM tblWordLocation WHERE SourceId = ?;",
-    "DELETE FROM tblWordLocation WHERE Id = ?;",
+    "DELETE FROM tblWordLocation WHERE SourceId = ? AND Id = ?;",
 };
 
 const QString kWordsTable = QStringLiteral("tblWords");
@@ -748,24 +748,25 @@ bool WordIndex::RetainSourceLocations(qint64 sourceId, std::vector<LocationRow>&
   }
   fresh.insert(fresh.end(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end());
   // Many ids a statement, as a server answers each statement with a round trip.
-  const size_t perStatement = static_cast<size_t>(RowsPerStatement(m_db.MaxParameters(), 1, 64));
+  // The source narrows the search: the server keeps no index on Id alone.
+  const size_t perStatement = static_cast<size_t>(RowsPerStatement(m_db.MaxParameters() - 1, 1, 64));
   size_t at = 0;
   if (vanished.size() >= perStatement && perStatement > 1) {
-    QString sql = QStringLiteral("DELETE FROM tblWordLocation WHERE Id IN (?");
+    QString sql = QStringLiteral("DELETE FROM tblWordLocation WHERE SourceId = ? AND Id IN (?");
     sql += QStringLiteral(", ?").repeated(static_cast<qsizetype>(perStatement) - 1) + QStringLiteral(");");
     Result<Statement*> many = m_db.Cached(sql);
     if (!many) return Fail(many.status());
     for (; at + perStatement <= vanished.size(); at += perStatement) {
       (*many)->Reset();
-      Status s;
-      for (size_t i = 0; i < perStatement && s.ok(); ++i) s = (*many)->Bind(int(i + 1), vanished[at + i]);
+      Status s = (*many)->Bind(1, sourceId);
+      for (size_t i = 0; i < perStatement && s.ok(); ++i) s = (*many)->Bind(int(i + 2), vanished[at + i]);
       if (s.ok()) s = (*many)->Run();
       if (!s.ok()) return Fail(s);
     }
   }
   Statement* one = at < vanished.size() ? Prepared(kDeleteLocation) : nullptr;
   for (; at < vanished.size(); ++at) {
-    Status s = one ? one->BindAll(vanished[at]) : m_lastError;
+    Status s = one ? one->BindAll(sourceId, vanished[at]) : m_lastError;
     if (s.ok()) s = one->Run();
     if (!s.ok()) return Fail(s);
   }
