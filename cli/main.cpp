@@ -4,8 +4,10 @@
 
 #include "cli/cli.h"
 #include "common/paths.h"
+#include "common/time_zone.h"
 
 int main(int argc, char* argv[]) {
+  tavik::PinLocalTimeZone();
   QCoreApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);

@@ -12,9 +12,11 @@
 #include "app/session.h"
 #include "browser/gui/browser_window.h"
 #include "common/paths.h"
+#include "common/time_zone.h"
 #include "options/clock.h"
 
 int main(int argc, char* argv[]) {
+  tavik::PinLocalTimeZone();
   tavik::PrepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavik"));
