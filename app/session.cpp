@@ -179,7 +179,7 @@ void Session::ChooseWordIndexSetting() {
     return;
   // A personal store that cannot be read says why when it is opened, a step
   // later; until then the store in SetupDir is the one the log line names.
-  Result<QString> kept = ReadStoredWordIndexSetting(m_state.SetupDir);
+  Result<QString> kept = m_personal->ReadWordIndexSetting(m_state.SetupDir);
   if (!kept.ok() || kept->trimmed().isEmpty()) return;
   m_state.WordIndexSetting = kept->trimmed();
   m_state.WordIndexOrigin = SharedState::IndexOrigin::Stored;

@@ -177,24 +177,25 @@ bool PersonalStore::CreatePersonalDb(const QString& path) {
 }
 
 bool PersonalStore::OpenPersonalDb(const QString& setupDir) {
-  ClosePersonalDb();
   const QString path = setupDir + kStoreName;
-  // An empty file (left by an interrupted creation of an older version) holds
-  // nothing and is made again.
-  if (StatPath(path).size == 0 && !CreatePersonalDb(path)) return false;
-  const Status s = m_db.Open(path, m_password, OpenMode::ReadWrite);
-  if (!s.ok()) return Fail(s);
+  if (!m_db.IsOpen() || m_path != path) {
+    ClosePersonalDb();
+    // An empty file (left by an interrupted creation of an older version) holds
+    // nothing and is made again.
+    if (StatPath(path).size == 0 && !CreatePersonalDb(path)) return false;
+    const Status s = m_db.Open(path, m_password, OpenMode::ReadWrite);
+    if (!s.ok()) return Fail(s);
+    m_path = path;
+  }
   // A store that cannot take the new table (a read-only file) still serves
   // everything else; saving a setting then reports why.
   (void)m_db.Execute(kAddSettings);
   return true;
 }
 
-Result<QString> ReadStoredWordIndexSetting(const QString& setupDir, const QString& password) {
-  const QString path = setupDir + kStoreName;
-  if (StatPath(path).size == 0) return QString();
-  Database db;
-  if (const Status s = db.Open(path, password, OpenMode::ReadOnly); !s.ok()) return s;
+namespace {
+
+Result<QString> ReadSetting(Database& db) {
   Result<bool> has = db.HasTable(kSettingsTable);
   if (!has.ok()) return has.status();
   if (!*has) return QString();
@@ -206,8 +207,31 @@ Result<QString> ReadStoredWordIndexSetting(const QString& setupDir, const QStrin
   return *row ? read->Text(0) : QString();
 }
 
+}  // namespace
+
+Result<QString> ReadStoredWordIndexSetting(const QString& setupDir, const QString& password) {
+  const QString path = setupDir + kStoreName;
+  if (StatPath(path).size == 0) return QString();
+  Database db;
+  if (const Status s = db.Open(path, password, OpenMode::ReadOnly); !s.ok()) return s;
+  return ReadSetting(db);
+}
+
+Result<QString> PersonalStore::ReadWordIndexSetting(const QString& setupDir) {
+  const QString path = setupDir + kStoreName;
+  if (StatPath(path).size == 0) return QString();
+  if (!m_db.IsOpen() || m_path != path) {
+    ClosePersonalDb();
+    if (!m_db.Open(path, m_password, OpenMode::ReadWrite).ok())
+      return ReadStoredWordIndexSetting(setupDir, m_password);
+    m_path = path;
+  }
+  return ReadSetting(m_db);
+}
+
 bool PersonalStore::ClosePersonalDb() {
   m_db.Close();
+  m_path.clear();
   return true;
 }
 

@@ -47,6 +47,11 @@ class PersonalStore {
   // setupDir + "Personal.mdb", created when missing. False when it cannot be opened
   // or created (a wrong password included; the file is left as it was).
   [[nodiscard]] bool OpenPersonalDb(const QString& setupDir);
+  // The kept word index setting, as ReadStoredWordIndexSetting gives it, read
+  // before the store's own step opens it: the store is opened here as that step
+  // would open it and stays open for it, since every open of an encrypted store
+  // derives its key anew. A file that cannot be opened for writing is only read.
+  Result<QString> ReadWordIndexSetting(const QString& setupDir);
   // Always true.
   bool ClosePersonalDb();
   bool IsOpen() const { return m_db.IsOpen(); }
@@ -124,6 +129,7 @@ class PersonalStore {
   WordIndex& m_wordIndex;
   QString m_password;
   Database m_db;
+  QString m_path;  // of the open store
   Status m_lastError;
 };
 
