@@ -66,7 +66,7 @@ using StopWordTest = std::function<bool(const QString&)>;
 
 // The version of the index-word pipeline below. A word index built by an earlier
 // version holds words that no query makes any more, so its sources are read again.
-inline constexpr int kIndexWordsVersion = 2;
+inline constexpr int kIndexWordsVersion = 3;
 
 namespace detail {
 inline constexpr PunctuationTable kPunctuation = {u'\'', u';', u',', u'.', u'#', u'(', u')', u'&', u'^', u'%',
@@ -81,17 +81,17 @@ inline constexpr std::array<bool, 128> kAsciiPunctuation = [] {
 }();
 // Beyond the punctuation table, what splits words: the blank, and every other
 // ASCII character that is neither a letter nor a digit ("key=value", "memory\\n",
-// "`code`|pipe") except the colon, which keeps "a:b" one word.
+// "`code`|pipe", "c:function::"): a word written next to any of them is found.
 inline constexpr std::array<bool, 128> kAsciiWordSeparator = [] {
   std::array<bool, 128> table = kAsciiPunctuation;
-  for (char c : {' ', '"', '=', '\\', '`', '|', '\x7f'}) table[static_cast<unsigned char>(c)] = true;
+  for (char c : {' ', '"', ':', '=', '\\', '`', '|', '\x7f'}) table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
 bool IsWideWordSeparator(char16_t c);
 }  // namespace detail
 
 // True for a character that ends a written word: a blank, a punctuation character,
-// any ASCII symbol but the colon, and beyond ASCII every space, dash, bracket and
+// any other ASCII symbol, and beyond ASCII every space, dash, bracket and
 // quotation mark (a typographic apostrophe splits "don’t" as the typewriter one
 // splits "don't").
 inline bool IsWordSeparator(QChar c) {
@@ -101,7 +101,7 @@ inline bool IsWordSeparator(QChar c) {
 
 // The written word inside a piece: what is neither a letter, a digit nor a
 // combining mark is trimmed from both ends ("word:" -> word, "«word»" -> word);
-// inner characters stay ("a:b" is one word).
+// inner characters stay.
 QStringView TrimToWord(QStringView piece);
 
 namespace detail {

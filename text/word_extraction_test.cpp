@@ -160,10 +160,11 @@ TEST(IndexWords, Pipeline) {
       {QString(31, u'a') + " " + QString(30, u'b'), {QString(30, u'b')}},
       {"The THE the And cats", {"cat"}},
       {"... ,,, ()", {}},
-      // Every ASCII symbol splits words but the colon, which is trimmed from the
-      // ends of a word and joins "a:b".
-      {"a:b e=mc key: \"quoted\" `back` |pipe| \\path\\ memory\\n :ref:`memory`",
-       {"a:b", "e", "mc", "kei", "quot", "back", "pipe", "path", "memori", "n", "ref", "memori"}},
+      // Every ASCII symbol splits words, the colon too: a word next to any of them
+      // is found.
+      {"a:b e=mc key: \"quoted\" `back` |pipe| \\path\\ memory\\n :ref:`memory` c:function::",
+       {"a", "b", "e", "mc", "kei", "quot", "back", "pipe", "path", "memori", "n", "ref", "memori", "c",
+        "function"}},
       {"WIDGETS widgets", {"WIDGET", "widget"}},
       {"tab\tseparated line\nfeed", {"tab", "separ", "line", "feed"}},
       // Typographic punctuation splits and trims like its typewriter forms.
