@@ -2,7 +2,7 @@
 # `make bench`: Tavik next to SQLite FTS5 and recoll on the documentation corpus
 # (first index, re-index, search, cost curve) and next to recoll on the office
 # corpus (PDF and office documents), as a plain table on stdout and a
-# CSV in bench/results/. About 10 minutes on 2 cores; BENCH_QUICK=1 is a smoke
+# CSV in bench/results/. About 6 minutes on 2 cores once the corpora are built; BENCH_QUICK=1 is a smoke
 # run on every 20th file. Other knobs and the meaning of each figure: bench/README.md.
 # Usage: bench/run.sh [BUILD_DIR]
 set -euo pipefail
