@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "common/paths.h"
@@ -52,9 +53,13 @@ void ExpectUpToDateSourcesComplete(IndexHarness& h, const std::set<Place>& compl
   }
 }
 
+// The messages with the tree's root and the run's elapsed time (which a slow,
+// sanitized run may tick past a second) taken out.
 QStringList NormalizedLog(const IndexHarness& h) {
+  static const QRegularExpression elapsed(QStringLiteral("; \\d+:\\d\\d:\\d\\d\\.$"));
   QStringList out;
-  for (QString m : h.log.Texts()) out << m.replace(h.root(), QStringLiteral("<root>/"));
+  for (QString m : h.log.Texts())
+    out << m.replace(h.root(), QStringLiteral("<root>/")).replace(elapsed, QStringLiteral("; <elapsed>."));
   return out;
 }
 
